@@ -1,0 +1,75 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/settings.hpp"
+
+namespace quirelle {
+
+// The five descriptive fields of the information panel.
+enum class MetadataField { Title, Creator, Description, Publisher, Date };
+
+// What the user did with a file requester.
+struct FileRequest {
+    enum class Result { Cancelled = 0, Chosen = 1, Failed = -1 };
+    Result result = Result::Cancelled;
+    std::string path;  // set when a file was chosen
+};
+
+// The core's whole view of the interface. Everything the document view shows or asks goes
+// through here, so the GTK program and the headless command-line modes share all of the core.
+// Texts for gadgets arrive in the locale's character set (see ToSystemCharset).
+class Frontend {
+public:
+    virtual ~Frontend() = default;
+
+    virtual void SetStatus(std::string_view text) = 0;
+
+    // The page list: one row per labelled document, at the document's index.
+    virtual void ClearPageList() = 0;
+    virtual void InsertPageListRow(int position, std::string_view label) = 0;
+    // Marks a row active without loading its page again.
+    virtual void SetActivePageRow(int index) = 0;
+
+    virtual void SetPageSliderMaximum(int maximum) = 0;
+    // The "From" and "To" sliders of the export window: both 0..maximum.
+    virtual void SetExportRange(int maximum, int from, int to) = 0;
+
+    // The page scrollbar: the page's total height and the visible part, in pixels.
+    virtual void SetScrollRange(double total, double visible) = 0;
+
+    virtual void SetMetadata(MetadataField field, std::string_view text) = 0;
+    // The cover display shows `coverPath`: a member of the book at `archivePath`, or a file.
+    virtual void ShowCover(const std::string& archivePath, const std::string& coverPath) = 0;
+    // True shows the information panel, false folds it away.
+    virtual void ShowPanel(bool open) = 0;
+
+    // The busy pointer over the main window; shown before the work starts.
+    virtual void SetBusy(bool busy) = 0;
+    // A modal box with the text and the one button "Ok".
+    virtual void ShowMessage(std::string_view text) = 0;
+    // A modal file chooser. `pattern` is "#?.(EPU|EPUB)"-style: one or more suffixes.
+    virtual FileRequest RequestFile(std::string_view title, bool saveMode,
+                                    std::string_view pattern, std::string_view drawer) = 0;
+    virtual void OpenUrl(std::string_view url) = 0;
+    // The view should be drawn again.
+    virtual void Redraw() = 0;
+
+    // The settings as they stand right now.
+    virtual const Settings& CurrentSettings() const = 0;
+};
+
+// Shows the busy pointer for as long as it lives.
+class BusyPointer {
+public:
+    explicit BusyPointer(Frontend& frontend) : frontend_(frontend) { frontend_.SetBusy(true); }
+    ~BusyPointer() { frontend_.SetBusy(false); }
+    BusyPointer(const BusyPointer&) = delete;
+    BusyPointer& operator=(const BusyPointer&) = delete;
+
+private:
+    Frontend& frontend_;
+};
+
+}  // namespace quirelle
