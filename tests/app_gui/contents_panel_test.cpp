@@ -4,6 +4,7 @@
 
 #include "gui_fixture.hpp"
 #include "support/book_fixture.hpp"
+#include "support/view_probes.hpp"
 #include "view/document_view.hpp"
 
 namespace quirelle::testing {
@@ -43,14 +44,7 @@ class ContentsPanelTest : public GuiTest {
     }
 
     static std::string TopWord(const DocumentView& view) {
-        const DocumentViewData& data = view.Data();
-        const PageLayout& page = data.shown->page;
-        for (const LineBox& line : page.lines) {
-            if (line.top >= data.scrollY - 0.5 && line.wordCount > 0) {
-                return std::string(page.WordText(page.words[line.firstWord]));
-            }
-        }
-        return "(no line in view)";
+        return testing::TopWordInView(view.Data());
     }
 };
 

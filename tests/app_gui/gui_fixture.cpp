@@ -31,6 +31,18 @@ void ProcessPending() {
     }
 }
 
+void SettleEvents() {
+    for (int i = 0; i < 20; ++i) {
+        ProcessPending();
+        g_usleep(10'000);
+    }
+}
+
+void RunXdotool(const std::string& arguments) {
+    ASSERT_EQ(std::system(("xdotool " + arguments).c_str()), 0) << arguments;
+    SettleEvents();
+}
+
 void Click(Gtk::Button& button) {
     g_signal_emit_by_name(button.gobj(), "clicked");
 }

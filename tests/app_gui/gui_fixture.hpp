@@ -20,6 +20,13 @@ bool ProcessUntil(const std::function<bool()>& done);
 // Lets GTK handle everything that is pending now.
 void ProcessPending();
 
+// Lets the events another process (xdotool) sent reach the program and be handled: they arrive
+// through the X server, so there may be nothing pending yet when the call returns.
+void SettleEvents();
+
+// Runs xdotool with `arguments`, which must succeed, then settles its events.
+void RunXdotool(const std::string& arguments);
+
 // Clicks `button` as the pointer does (activating it from the keyboard would wait for its
 // pressed look to pass first).
 void Click(Gtk::Button& button);

@@ -9,6 +9,7 @@
 #include "gui_fixture.hpp"
 #include "platform/settings_store.hpp"
 #include "support/book_fixture.hpp"
+#include "support/view_probes.hpp"
 #include "view/document_view.hpp"
 #include "x11_windows.hpp"
 
@@ -45,19 +46,6 @@ class PageInputTest : public GuiTest {
         return program;
     }
 
-    // Lets the events xdotool sent arrive and be handled.
-    static void Settle() {
-        for (int i = 0; i < 20; ++i) {
-            ProcessPending();
-            g_usleep(10'000);
-        }
-    }
-
-    // Runs xdotool on the program's window; `x`, `y` are points of the page's canvas.
-    void Xdotool(const std::string& arguments) {
-        ASSERT_EQ(std::system(("xdotool " + arguments).c_str()), 0) << arguments;
-        ProcessPending();
-    }
     void MoveTo(Application& program, double x, double y) {
         MainWindow& window = program.mainWindow();
         double left = 0, top = 0;
@@ -65,10 +53,10 @@ class PageInputTest : public GuiTest {
         double canvasX = 0, canvasY = 0;
         window.pageArea().canvas().translate_coordinates(window, x, y, canvasX, canvasY);
         const unsigned long xid = X11WindowOf(window.get_surface()->gobj());
-        Xdotool("mousemove --sync --window " + std::to_string(xid) + " " +
-                std::to_string(static_cast<int>(left + canvasX)) + " " +
-                std::to_string(static_cast<int>(top + canvasY)));
-        Settle();
+        RunXdotool("mousemove --sync --window " + std::to_string(xid) + " " +
+                   std::to_string(static_cast<int>(left + canvasX)) + " " +
+                   std::to_string(static_cast<int>(top + canvasY)));
+        SettleEvents();
     }
 
     // Over the middle of a link: its record is in layout units, beside a centred column.
@@ -96,7 +84,7 @@ TEST_F(PageInputTest, KeysAndTheWheelOverThePageMoveThroughTheBook) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
-        Xdotool(c.keys);
+        RunXdotool(c.keys);
         EXPECT_TRUE(ProcessUntil([&] {
             return data.currentPage == c.page && data.scrollY == c.scrollY;
         })) << "page "
@@ -106,8 +94,8 @@ TEST_F(PageInputTest, KeysAndTheWheelOverThePageMoveThroughTheBook) {
 
     // Beside the page, the keys and the wheel are not the page's.
     MoveTo(program, -40, 200);
-    Xdotool("key Down click 5");
-    Settle();
+    RunXdotool("key Down click 5");
+    SettleEvents();
     EXPECT_EQ(data.scrollY, 0);
 }
 
@@ -127,7 +115,7 @@ TEST_F(PageInputTest, TheZoomKeysStepTheZoom) {
                           {"key ctrl+minus", 90}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
-        Xdotool(c.keys);
+        RunXdotool(c.keys);
         EXPECT_TRUE(ProcessUntil([&] {
             return program.mainWindow().Zoom() == c.zoom && data.shownScale.zoom == c.zoom / 100.0;
         })) << program.mainWindow().Zoom();
@@ -144,7 +132,7 @@ TEST_F(PageInputTest, HoverNamesALinkAndAClickFollowsIt) {
     EXPECT_TRUE(ProcessUntil([&] {
         return program.mainWindow().status().get_text() == "c2.xhtml#top";
     })) << program.mainWindow().status().get_text();
-    Xdotool("click 1");
+    RunXdotool("click 1");
     EXPECT_TRUE(ProcessUntil(
         [&] { return data.documentText.Text().find("Chapter two") != std::string_view::npos; }));
     EXPECT_EQ(program.mainWindow().pageList().ActiveRow(), 1);
@@ -187,7 +175,7 @@ TEST_F(PageInputTest, AWebLinkReachesTheDesktopsHandlerAndNoOtherSchemeDoes) {
     web.Hlink = "https://example.org/page?a=1&b=2";
     program.view().FollowLink(web);
     EXPECT_TRUE(ProcessUntil([&] { return std::filesystem::exists(received); }));
-    Settle();
+    SettleEvents();
     EXPECT_EQ(ReadFile(received), "https://example.org/page?a=1&b=2\n");
     // The catcher stays registered only for this test.
     std::filesystem::remove(applications / "quirelle-test-handler.desktop");
@@ -200,18 +188,8 @@ TEST_F(PageInputTest, AWebLinkReachesTheDesktopsHandlerAndNoOtherSchemeDoes) {
 namespace quirelle::testing {
 namespace {
 
-// The first word of the first line wholly in view.
 std::string TopWord(const DocumentViewData& data) {
-    if (!data.shown) {
-        return "";
-    }
-    const PageLayout& page = data.shown->page;
-    for (const LineBox& line : page.lines) {
-        if (line.top >= data.scrollY - 0.5 && line.wordCount > 0) {
-            return std::string(page.WordText(page.words[line.firstWord]));
-        }
-    }
-    return "";
+    return TopWordInView(data);
 }
 
 // Three long chapters; the first links to a note in the third.
@@ -245,14 +223,14 @@ TEST_F(ReadingPlaceGuiTest, ANoteLinkAndBackWithAltLeft) {
     const LinkRecord link = data.links[0];
     ASSERT_EQ(link.Hlink, "c3.xhtml#note40");
     MoveToLink(program, link);
-    Xdotool("click 1");
+    RunXdotool("click 1");
     EXPECT_TRUE(ProcessUntil([&] { return data.currentPage == 2 && TopWord(data) == "W3x40"; }))
         << "page " << data.currentPage << ", top word " << TopWord(data);
     EXPECT_TRUE(program.mainWindow().backButton().get_sensitive());
-    Xdotool("key alt+Left");
+    RunXdotool("key alt+Left");
     EXPECT_TRUE(ProcessUntil([&] { return data.currentPage == 0 && TopWord(data) == "Start"; }))
         << "page " << data.currentPage << ", top word " << TopWord(data);
-    Xdotool("key alt+Right");
+    RunXdotool("key alt+Right");
     EXPECT_TRUE(ProcessUntil([&] { return data.currentPage == 2 && TopWord(data) == "W3x40"; }));
 }
 

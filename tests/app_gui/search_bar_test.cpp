@@ -81,18 +81,6 @@ class SearchBarTest : public GuiTest {
         return program;
     }
 
-    static void Settle() {
-        for (int i = 0; i < 20; ++i) {
-            ProcessPending();
-            g_usleep(10'000);
-        }
-    }
-
-    void Xdotool(const std::string& arguments) {
-        ASSERT_EQ(std::system(("xdotool " + arguments).c_str()), 0) << arguments;
-        Settle();
-    }
-
     // Puts the pointer over the middle of the page, where the page takes its keys.
     void PointAtPage(Application& program) {
         MainWindow& window = program.mainWindow();
@@ -101,9 +89,9 @@ class SearchBarTest : public GuiTest {
         double x = 0, y = 0;
         window.pageArea().canvas().translate_coordinates(window, 200, 300, x, y);
         const unsigned long xid = X11WindowOf(window.get_surface()->gobj());
-        Xdotool("mousemove --sync --window " + std::to_string(xid) + " " +
-                std::to_string(static_cast<int>(left + x)) + " " +
-                std::to_string(static_cast<int>(top + y)));
+        RunXdotool("mousemove --sync --window " + std::to_string(xid) + " " +
+                   std::to_string(static_cast<int>(left + x)) + " " +
+                   std::to_string(static_cast<int>(top + y)));
     }
 
     static bool Finished(SearchBar& bar) {
@@ -167,12 +155,12 @@ TEST_F(SearchBarTest, TypingFindsTheHitsAndEnterGoesFromOneToTheNext) {
     PointAtPage(program);
     const ReadingPlace start = program.view().CurrentPlace();
 
-    Xdotool("key ctrl+f");
+    RunXdotool("key ctrl+f");
     ASSERT_TRUE(ProcessUntil([&] { return bar.get_search_mode(); }));
     // The space and the arrows are typing here, not moving through the page below the pointer.
-    Xdotool("type --delay 20 'grey whalx'");
-    Xdotool("key BackSpace Left Right");
-    Xdotool("type e");
+    RunXdotool("type --delay 20 'grey whalx'");
+    RunXdotool("key BackSpace Left Right");
+    RunXdotool("type e");
     EXPECT_EQ(bar.entry().get_text(), "grey whale");
     ASSERT_TRUE(Finished(bar));
     EXPECT_EQ(data.currentPage, 0);
@@ -180,31 +168,31 @@ TEST_F(SearchBarTest, TypingFindsTheHitsAndEnterGoesFromOneToTheNext) {
     ASSERT_EQ(bar.Hits().size(), 3u);
     EXPECT_EQ(bar.count().get_text(), "3 hits");
 
-    Xdotool("key Return");
-    Xdotool("key Return");
+    RunXdotool("key Return");
+    RunXdotool("key Return");
     ASSERT_TRUE(ProcessUntil([&] { return bar.CurrentHit() == 1 && data.currentPage == 1; }));
-    Settle();
+    SettleEvents();
     EXPECT_EQ(bar.count().get_text(), "2 of 3");
     ExpectInViewAndMarked(data, bar.Hits()[1]);
     EXPECT_GT(data.scrollY, 0);
 
     // On round the book, and back.
-    Xdotool("key Return");
+    RunXdotool("key Return");
     EXPECT_TRUE(ProcessUntil([&] { return data.currentPage == 2; }));
-    Xdotool("key Return");
+    RunXdotool("key Return");
     EXPECT_TRUE(ProcessUntil([&] { return data.currentPage == 0 && bar.CurrentHit() == 0; }));
-    Xdotool("key shift+Return");
+    RunXdotool("key shift+Return");
     EXPECT_TRUE(ProcessUntil([&] { return data.currentPage == 2 && bar.CurrentHit() == 2; }));
-    Xdotool("key shift+F3");
+    RunXdotool("key shift+F3");
     EXPECT_TRUE(ProcessUntil([&] { return data.currentPage == 1 && bar.CurrentHit() == 1; }));
 
     // Escape closes the bar; the hits stay marked, and F3 still steps through them.
-    Xdotool("key Escape");
+    RunXdotool("key Escape");
     EXPECT_TRUE(ProcessUntil([&] { return !bar.get_search_mode(); }));
     EXPECT_EQ(data.searchMarks.byDocument.size(), 3u);
-    Xdotool("key F3");
+    RunXdotool("key F3");
     EXPECT_TRUE(ProcessUntil([&] { return data.currentPage == 2; }));
-    Settle();
+    SettleEvents();
     ExpectInViewAndMarked(data, bar.Hits()[2]);
 
     // Back leaves the search for the place it started from, at once.
@@ -220,7 +208,7 @@ TEST_F(SearchBarTest, HitsAreListedByDocumentAndAClickGoesThere) {
     bar.Open();
     SearchFor(bar, "whale");
     ASSERT_EQ(bar.Hits().size(), 3u);
-    Settle();  // the list folds out, and the page gives it room
+    SettleEvents();  // the list folds out, and the page gives it room
 
     // A heading from the contents before each document's hits, the hit in bold in its words.
     std::vector<std::string> rows;
@@ -238,7 +226,7 @@ TEST_F(SearchBarTest, HitsAreListedByDocumentAndAClickGoesThere) {
 
     bar.results().get_row_at_index(3)->activate();
     EXPECT_TRUE(ProcessUntil([&] { return data.currentPage == 1 && bar.CurrentHit() == 1; }));
-    Settle();
+    SettleEvents();
     ExpectInViewAndMarked(data, bar.Hits()[1]);
 
     // A new term replaces the hits and their marks; the switches search again.

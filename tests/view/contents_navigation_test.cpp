@@ -8,6 +8,7 @@
 
 #include "platform/headless_frontend.hpp"
 #include "support/book_fixture.hpp"
+#include "support/view_probes.hpp"
 #include "view/document_view.hpp"
 
 namespace quirelle {
@@ -67,20 +68,7 @@ class ContentsNavigationTest : public ::testing::Test {
         ASSERT_TRUE(view_.OpenBook(book_.string()));
     }
 
-    // The first word of the first line wholly in view.
-    std::string TopWord() const {
-        const DocumentViewData& data = view_.Data();
-        if (!data.shown) {
-            return "(nothing shown)";
-        }
-        const PageLayout& page = data.shown->page;
-        for (const LineBox& line : page.lines) {
-            if (line.top >= data.scrollY - 0.5 && line.wordCount > 0) {
-                return std::string(page.WordText(page.words[line.firstWord]));
-            }
-        }
-        return "(no line in view)";
-    }
+    std::string TopWord() const { return testing::TopWordInView(view_.Data()); }
 
     double PositionOf(const char* id) const {
         const DocumentLayout& shown = *view_.Data().shown;

@@ -9,6 +9,7 @@
 #include "platform/headless_frontend.hpp"
 #include "platform/place_store.hpp"
 #include "support/book_fixture.hpp"
+#include "support/view_probes.hpp"
 #include "view/document_view.hpp"
 
 namespace quirelle {
@@ -64,19 +65,8 @@ class ReadingPlacesTest : public ::testing::Test {
         ASSERT_TRUE(view.OpenBook(book_.string()));
     }
 
-    // The first word of the first line wholly in view.
     static std::string TopWord(const DocumentView& view) {
-        const DocumentViewData& data = view.Data();
-        if (!data.shown) {
-            return "(nothing shown)";
-        }
-        const PageLayout& page = data.shown->page;
-        for (const LineBox& line : page.lines) {
-            if (line.top >= data.scrollY - 0.5 && line.wordCount > 0) {
-                return std::string(page.WordText(page.words[line.firstWord]));
-            }
-        }
-        return "(no line in view)";
+        return testing::TopWordInView(view.Data());
     }
     std::string TopWord() const { return TopWord(view_); }
 

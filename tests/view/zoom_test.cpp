@@ -9,6 +9,7 @@
 
 #include "platform/headless_frontend.hpp"
 #include "support/book_fixture.hpp"
+#include "support/view_probes.hpp"
 #include "view/document_view.hpp"
 #include "view/view_scale.hpp"
 
@@ -52,17 +53,7 @@ class ZoomTest : public ::testing::Test {
         view_.SettingsChanged();
     }
 
-    // The first word of the first line wholly in view.
-    std::string TopWord() const {
-        const DocumentViewData& data = view_.Data();
-        const PageLayout& page = data.shown->page;
-        for (const LineBox& line : page.lines) {
-            if (line.top >= data.scrollY - 0.5 && line.wordCount > 0) {
-                return std::string(page.WordText(page.words[line.firstWord]));
-            }
-        }
-        return "(no line in view)";
-    }
+    std::string TopWord() const { return testing::TopWordInView(view_.Data()); }
 
     // The width on screen of the first word, "Para1".
     double FirstWordWidthOnScreen() const {
