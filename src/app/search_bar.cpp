@@ -36,21 +36,6 @@ bool IsEnter(guint keyval) {
     return keyval == GDK_KEY_Return || keyval == GDK_KEY_KP_Enter || keyval == GDK_KEY_ISO_Enter;
 }
 
-// The label of the first entry of the book's contents that leads into each document.
-void LabelDocuments(const std::vector<ContentsEntry>& entries,
-                    const std::vector<std::string>& members, std::vector<std::string>& labels) {
-    for (const ContentsEntry& entry : entries) {
-        const std::string_view member =
-            std::string_view(entry.href).substr(0, entry.href.find('#'));
-        for (std::size_t i = 0; i < labels.size(); ++i) {
-            if (labels[i].empty() && members[i] == member) {
-                labels[i] = entry.label;
-            }
-        }
-        LabelDocuments(entry.children, members, labels);
-    }
-}
-
 }  // namespace
 
 std::string HitMarkup(const SearchHit& hit) {
@@ -222,7 +207,7 @@ void SearchBar::Restart() {
     options_ = options;
     if (bookPath_ != data.book.archivePath) {
         bookPath_ = data.book.archivePath;
-        headings_.clear();
+        sections_.reset();
     }
     view_->ClearSearchMarks();
     if (term.empty() || bookPath_.empty()) {
@@ -231,6 +216,9 @@ void SearchBar::Restart() {
     }
     const std::vector<DocumentEntry> documents(
         data.book.documents.begin(), data.book.documents.begin() + data.book.documentCount);
+    if (!sections_) {
+        NameSections();
+    }
     unsigned generation = 0;
     {
         const std::lock_guard lock(arrivedMutex_);
@@ -261,7 +249,8 @@ void SearchBar::Restart() {
                 arrivedDone_ = true;
             }
             arrivedSignal_.emit();
-        });
+        },
+        0, sections_->Anchors());
     ShowCount();
 }
 
@@ -300,11 +289,13 @@ void SearchBar::TakeArrived() {
 }
 
 void SearchBar::ListDocument(const DocumentHits& found) {
-    if (headings_.empty()) {
-        NameDocuments();
+    if (!sections_) {
+        NameSections();
     }
+    sections_->Place(found.document, found.anchorOffsets);
     std::vector<SearchMarks::Span> spans;
     spans.reserve(found.hits.size());
+    const std::string* heading = nullptr;
     for (const SearchHit& hit : found.hits) {
         const int index = static_cast<int>(hits_.size());
         hits_.push_back(hit);
@@ -312,21 +303,11 @@ void SearchBar::ListDocument(const DocumentHits& found) {
         if (hitRows_.size() >= kMaxListedHits) {
             continue;
         }
-        if (&hit == &found.hits.front()) {
-            const std::size_t document = static_cast<std::size_t>(found.document);
-            const std::string label = document < headings_.size()
-                                          ? headings_[document]
-                                          : std::to_string(found.document + 1);
-            auto* heading = Gtk::make_managed<Gtk::Label>();
-            heading->set_markup("<b>" + Glib::Markup::escape_text(label) + "</b>");
-            heading->set_xalign(0.0);
-            heading->set_ellipsize(Pango::EllipsizeMode::END);
-            auto* row = Gtk::make_managed<Gtk::ListBoxRow>();
-            row->set_child(*heading);
-            row->set_activatable(false);
-            row->set_selectable(false);
-            results_.append(*row);
-            rowHits_.push_back(-1);
+        // A heading starts each document's hits, and each section of the contents within it.
+        const std::string& label = sections_->LabelOf(found.document, hit.offset);
+        if (heading == nullptr || *heading != label) {
+            heading = &label;
+            ListHeading(label);
         }
         auto* context = Gtk::make_managed<Gtk::Label>();
         context->set_markup(HitMarkup(hit));
@@ -341,24 +322,33 @@ void SearchBar::ListDocument(const DocumentHits& found) {
     view_->AddSearchMarks(found.document, std::move(spans));
 }
 
-void SearchBar::NameDocuments() {
+void SearchBar::ListHeading(const std::string& label) {
+    auto* heading = Gtk::make_managed<Gtk::Label>();
+    heading->set_markup("<b>" + Glib::Markup::escape_text(label) + "</b>");
+    heading->set_xalign(0.0);
+    heading->set_ellipsize(Pango::EllipsizeMode::END);
+    auto* row = Gtk::make_managed<Gtk::ListBoxRow>();
+    row->set_child(*heading);
+    row->set_activatable(false);
+    row->set_selectable(false);
+    results_.append(*row);
+    rowHits_.push_back(-1);
+}
+
+void SearchBar::NameSections() {
     BookState& book = view_->Data().book;
     const std::vector<DocumentEntry> documents(book.documents.begin(),
                                                book.documents.begin() + book.documentCount);
     // The contents name members from the archive's root, the reading order from the package.
     std::vector<std::string> members;
+    // A document before every entry of the contents goes by its row in the page list, or its
+    // name.
+    std::vector<std::string> names;
     for (const DocumentEntry& document : documents) {
         members.push_back(PackageMemberPath(book, document.href));
+        names.push_back(DisplayText(document.label.empty() ? document.href : document.label));
     }
-    headings_.assign(documents.size(), std::string());
-    LabelDocuments(ReadContentsTree(book), members, headings_);
-    // A document the contents do not lead into goes by its row in the page list, or its name.
-    for (std::size_t i = 0; i < documents.size(); ++i) {
-        if (headings_[i].empty()) {
-            headings_[i] =
-                DisplayText(documents[i].label.empty() ? documents[i].href : documents[i].label);
-        }
-    }
+    sections_.emplace(ReadContentsTree(book), members, std::move(names));
 }
 
 void SearchBar::GoToNextHit(int direction) {
@@ -400,6 +390,7 @@ void SearchBar::GoToHit(int index) {
     current_ = index;
     const SearchHit& hit = hits_[index];
     const ReadingPlace place{hit.document, hit.offset};
+    view_->ChooseSearchMark(hit.document, {hit.offset, hit.end});
     if (!jumped_) {
         jumped_ = view_->JumpToPlace(place);
     } else {

@@ -13,10 +13,12 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "search/book_search.hpp"
+#include "search/contents_sections.hpp"
 
 namespace quirelle {
 
@@ -67,8 +69,9 @@ class SearchBar : public Gtk::SearchBar {
     void ClearResults();
     void TakeArrived();
     void ListDocument(const DocumentHits& found);
-    // The headings of the list: each document's label in the book's contents.
-    void NameDocuments();
+    void ListHeading(const std::string& label);
+    // Reads the open book's contents, whose entries head the hits they fall under.
+    void NameSections();
     void GoToHit(int index);
     void ShowCount();
 
@@ -96,7 +99,7 @@ class SearchBar : public Gtk::SearchBar {
     std::string term_;
     SearchOptions options_;
     std::string bookPath_;
-    std::vector<std::string> headings_;  // by document; read once a book has hits
+    std::optional<ContentsSections> sections_;  // read when a book is first searched
 
     std::vector<SearchHit> hits_;
     // The hit of each row of the list, -1 for a document's heading; the row of each listed hit.

@@ -1,5 +1,7 @@
 #include "document/text_offset.hpp"
 
+#include <algorithm>
+#include <numeric>
 #include <string_view>
 
 namespace quirelle {
@@ -76,6 +78,30 @@ std::optional<InkPlace> InkPlaceOf(const DocumentTree& tree, TextOffset offset) 
         return place;
     }
     return std::nullopt;
+}
+
+std::vector<TextOffset> TextOffsetsOfElements(const DocumentTree& tree,
+                                              std::span<const NodeIndex> elements) {
+    std::vector<TextOffset> offsets(elements.size(), 0);
+    std::vector<std::size_t> order(elements.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::sort(order.begin(), order.end(),
+              [&](std::size_t a, std::size_t b) { return elements[a] < elements[b]; });
+    TextOffset before = 0;
+    NodeIndex node = 0;
+    for (const std::size_t index : order) {
+        const NodeIndex element = elements[index];
+        if (element == kNoNode) {
+            continue;
+        }
+        for (; node < element && node < tree.size(); ++node) {
+            if (!tree.IsElement(node)) {
+                before += CharactersIn(tree.TextOf(node));
+            }
+        }
+        offsets[index] = before;
+    }
+    return offsets;
 }
 
 }  // namespace quirelle

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
+#include <vector>
 
 #include "document/document_tree.hpp"
 
@@ -33,5 +35,11 @@ TextOffset TextOffsetOf(const DocumentTree& tree, InkPlace place);
 
 // The place of `offset` as the layout names it; nothing beyond the document's text.
 std::optional<InkPlace> InkPlaceOf(const DocumentTree& tree, TextOffset offset);
+
+// Where each of `elements` starts: the offset of the text that comes first in it or after it
+// (0 for kNoNode). One walk of the tree serves them all, so a dictionary's thousand entries in
+// one document cost no more than one.
+std::vector<TextOffset> TextOffsetsOfElements(const DocumentTree& tree,
+                                              std::span<const NodeIndex> elements);
 
 }  // namespace quirelle

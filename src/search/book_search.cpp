@@ -14,11 +14,12 @@ namespace quirelle {
 
 BookSearch::BookSearch(std::string bookPath, std::vector<DocumentEntry> documents, std::string term,
                        SearchOptions options, DocumentSink onDocument, DoneSink onDone,
-                       unsigned threads)
+                       unsigned threads, Anchors anchors)
     : bookPath_(std::move(bookPath)),
       documents_(std::move(documents)),
       term_(std::move(term)),
       options_(options),
+      anchors_(std::move(anchors)),
       onDocument_(std::move(onDocument)),
       onDone_(std::move(onDone)),
       waiting_(documents_.size()) {
@@ -88,6 +89,13 @@ void BookSearch::Work() {
                 for (SearchHit& hit : result.hits) {
                     hit.document = result.document;
                     hit.href = entry.href;
+                }
+                if (index < anchors_.size() && !anchors_[index].empty() && !result.hits.empty()) {
+                    std::vector<NodeIndex> elements;
+                    for (const std::string& id : anchors_[index]) {
+                        elements.push_back(tree->FindId(id));
+                    }
+                    result.anchorOffsets = TextOffsetsOfElements(*tree, elements);
                 }
             }
         }

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "document/text_offset.hpp"
 #include "package/book.hpp"
 #include "search/search_query.hpp"
 
@@ -20,6 +21,9 @@ struct DocumentHits {
     // False when the member could not be read: its text was not searched.
     bool read = true;
     std::vector<SearchHit> hits;
+    // Where the ids asked for in this document start (see BookSearch's `anchors`), in the order
+    // asked; an id the document lacks counts as its top.
+    std::vector<TextOffset> anchorOffsets;
 };
 
 // A search of every document of a book, on worker threads of its own: each worker opens the
@@ -35,10 +39,14 @@ class BookSearch {
     // Called after the last document, unless the search was cancelled first.
     using DoneSink = std::function<void()>;
 
+    // Ids to place, per document of the reading order (the contents' fragments, which head the
+    // hits); the tree is parsed anyway, so placing them costs one walk.
+    using Anchors = std::vector<std::vector<std::string>>;
+
     // Starts at once. `threads` 0 takes one worker per core.
     BookSearch(std::string bookPath, std::vector<DocumentEntry> documents, std::string term,
                SearchOptions options, DocumentSink onDocument, DoneSink onDone = {},
-               unsigned threads = 0);
+               unsigned threads = 0, Anchors anchors = {});
     // Cancels, and waits for the workers, each of which stops within a block of text.
     ~BookSearch();
     BookSearch(const BookSearch&) = delete;
@@ -57,6 +65,7 @@ class BookSearch {
     const std::vector<DocumentEntry> documents_;
     const std::string term_;
     const SearchOptions options_;
+    const Anchors anchors_;
     DocumentSink onDocument_;
     DoneSink onDone_;
 

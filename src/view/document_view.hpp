@@ -169,6 +169,8 @@ class DocumentView {
     void ClearSearchMarks();
     // Adds the hits of document `document`, each [offset, end).
     void AddSearchMarks(int document, std::vector<SearchMarks::Span> hits);
+    // Sets `hit` of `document` apart as the one gone to.
+    void ChooseSearchMark(int document, SearchMarks::Span hit);
 
     // Says on the status line and on stderr that a book could not be opened, and why.
     void ReportOpenFailure(const std::string& path, std::string_view reason);

@@ -19,6 +19,9 @@ namespace quirelle {
 struct SearchMarks {
     using Span = std::pair<TextOffset, TextOffset>;  // [offset, end)
     std::unordered_map<int, std::vector<Span>> byDocument;
+    // The hit gone to last, set apart from the others; a document of -1 for none.
+    int chosenDocument = -1;
+    Span chosen{0, 0};
 
     // What `rects` were found for. A layout is known by its address and its shape, since a new
     // one may be made where the last one was.
@@ -29,6 +32,7 @@ struct SearchMarks {
     std::size_t rectsWords = 0;
     bool rectsCurrent = false;
     std::vector<WordRect> rects;
+    std::vector<WordRect> chosenRects;
 };
 
 // Paints the marks of `document`, laid out as `layout`, over the rows [scrollY, scrollY +

@@ -46,7 +46,7 @@ TEST(HitMarkupTest, MarksTheHitInBoldAndEscapesTheRest) {
 class SearchBarTest : public GuiTest {
   protected:
     // Three chapters named in the contents: "grey whale" once early in the first, far down the
-    // second, and split by markup in the third.
+    // second (in a section of its own in the contents), and split by markup in the third.
     Application& StartWithBook() {
         std::string first = "<p>A grey whale at the start.</p>";
         std::string second;
@@ -54,7 +54,7 @@ class SearchBarTest : public GuiTest {
             first += "<p>Line " + std::to_string(i) + " of the first chapter.</p>";
             second += "<p>Line " + std::to_string(i) + " of the second chapter.</p>";
         }
-        second += "<p>Here the grey whale dives.</p>";
+        second += "<p id=\"dive\">Here the grey whale dives.</p>";
         const std::string book = (dir_ / "whales.epub").string();
         WriteArchive(
             book,
@@ -68,7 +68,10 @@ class SearchBarTest : public GuiTest {
                     "<dc:title>Fixture</dc:title>", R"( toc="ncx")"),
                 {{"OEBPS/toc.ncx",
                   NcxDocument(NavPoint("Setting Out", "c1.xhtml") +
-                              NavPoint("The Deep", "c2.xhtml") + NavPoint("Ashore", "c3.xhtml"))},
+                              "<navPoint><navLabel><text>The Deep</text></navLabel>"
+                              "<content src=\"c2.xhtml\"/>" +
+                              NavPoint("Diving", "c2.xhtml#dive") + "</navPoint>" +
+                              NavPoint("Ashore", "c3.xhtml"))},
                  {"OEBPS/c1.xhtml", XhtmlPage(first)},
                  {"OEBPS/c2.xhtml", XhtmlPage(second)},
                  {"OEBPS/c3.xhtml", XhtmlPage("<p>A <i>gr</i>ey whale &lt;ashore&gt;.</p>")}}));
@@ -108,7 +111,7 @@ class SearchBarTest : public GuiTest {
 
 // The hit `hit` is on display: its document shown, its line between the top and the bottom of
 // the view, and a mark painted over it.
-void ExpectInViewAndMarked(const DocumentViewData& data, const SearchHit& hit) {
+void ExpectInViewAndChosen(const DocumentViewData& data, const SearchHit& hit) {
     ASSERT_EQ(data.currentPage, hit.document);
     ASSERT_TRUE(data.shown);
     const PageLayout& page = data.shown->page;
@@ -118,8 +121,11 @@ void ExpectInViewAndMarked(const DocumentViewData& data, const SearchHit& hit) {
     const ViewScale& scale = data.shownScale;
     EXPECT_LT(*line, data.scrollY + scale.layoutHeight);
 
-    // The page is white; marked, the hit's words show yellow where their letters leave it. The
-    // layout's units become the screen's pixels through the view's scale (zoom and column).
+    // The page is white; marked as the hit gone to, the hit's words show orange where their
+    // letters leave it. The layout's units become the screen's pixels through the view's scale
+    // (zoom and column).
+    EXPECT_EQ(data.searchMarks.chosenDocument, hit.document);
+    EXPECT_EQ(data.searchMarks.chosen.first, hit.offset);
     const std::vector<WordRect> rects =
         WordRectsOf(page, data.shown->tree, hit.offset, hit.end - hit.offset);
     ASSERT_FALSE(rects.empty());
@@ -130,7 +136,7 @@ void ExpectInViewAndMarked(const DocumentViewData& data, const SearchHit& hit) {
     const int stride = cairo_image_surface_get_stride(surface);
     const int width = cairo_image_surface_get_width(surface);
     const int height = cairo_image_surface_get_height(surface);
-    int yellow = 0;
+    int orange = 0;
     for (const WordRect& rect : rects) {
         const double top = scale.ToDevice(rect.y - data.scrollY);
         const double left = scale.left + scale.ToDevice(rect.x);
@@ -140,11 +146,11 @@ void ExpectInViewAndMarked(const DocumentViewData& data, const SearchHit& hit) {
                     continue;
                 }
                 const unsigned char* pixel = pixels + y * stride + x * 4;  // B, G, R, A
-                yellow += pixel[2] > 200 && pixel[1] > 180 && pixel[0] < 190;
+                orange += pixel[2] > 200 && pixel[1] > 110 && pixel[1] < 200 && pixel[0] < 120;
             }
         }
     }
-    EXPECT_GT(yellow, 0) << "no mark over the hit";
+    EXPECT_GT(orange, 0) << "no mark over the hit";
 }
 
 TEST_F(SearchBarTest, TypingFindsTheHitsAndEnterGoesFromOneToTheNext) {
@@ -173,7 +179,7 @@ TEST_F(SearchBarTest, TypingFindsTheHitsAndEnterGoesFromOneToTheNext) {
     ASSERT_TRUE(ProcessUntil([&] { return bar.CurrentHit() == 1 && data.currentPage == 1; }));
     SettleEvents();
     EXPECT_EQ(bar.count().get_text(), "2 of 3");
-    ExpectInViewAndMarked(data, bar.Hits()[1]);
+    ExpectInViewAndChosen(data, bar.Hits()[1]);
     EXPECT_GT(data.scrollY, 0);
 
     // On round the book, and back.
@@ -193,7 +199,7 @@ TEST_F(SearchBarTest, TypingFindsTheHitsAndEnterGoesFromOneToTheNext) {
     RunXdotool("key F3");
     EXPECT_TRUE(ProcessUntil([&] { return data.currentPage == 2; }));
     SettleEvents();
-    ExpectInViewAndMarked(data, bar.Hits()[2]);
+    ExpectInViewAndChosen(data, bar.Hits()[2]);
 
     // Back leaves the search for the place it started from, at once.
     Click(window.backButton());
@@ -210,7 +216,8 @@ TEST_F(SearchBarTest, HitsAreListedByDocumentAndAClickGoesThere) {
     ASSERT_EQ(bar.Hits().size(), 3u);
     SettleEvents();  // the list folds out, and the page gives it room
 
-    // A heading from the contents before each document's hits, the hit in bold in its words.
+    // A heading from the contents before each document's hits, the entry each falls under, the
+    // hit in bold in its words.
     std::vector<std::string> rows;
     for (int i = 0; Gtk::ListBoxRow* row = bar.results().get_row_at_index(i); ++i) {
         auto* label = dynamic_cast<Gtk::Label*>(row->get_child());
@@ -219,7 +226,7 @@ TEST_F(SearchBarTest, HitsAreListedByDocumentAndAClickGoesThere) {
     }
     const std::vector<std::string> expected = {
         "<b>Setting Out</b>", "A grey <b>whale</b> at the start.",
-        "<b>The Deep</b>",    "Here the grey <b>whale</b> dives.",
+        "<b>Diving</b>",      "Here the grey <b>whale</b> dives.",
         "<b>Ashore</b>",      "A grey <b>whale</b> &lt;ashore&gt;.",
     };
     EXPECT_EQ(rows, expected);
@@ -227,7 +234,7 @@ TEST_F(SearchBarTest, HitsAreListedByDocumentAndAClickGoesThere) {
     bar.results().get_row_at_index(3)->activate();
     EXPECT_TRUE(ProcessUntil([&] { return data.currentPage == 1 && bar.CurrentHit() == 1; }));
     SettleEvents();
-    ExpectInViewAndMarked(data, bar.Hits()[1]);
+    ExpectInViewAndChosen(data, bar.Hits()[1]);
 
     // A new term replaces the hits and their marks; the switches search again.
     SearchFor(bar, "Grey");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "document/text_offset.hpp"
 
@@ -45,6 +46,19 @@ TEST(TextOffsetTest, ATreeWithoutTextHasNoPlaces) {
         EXPECT_EQ(InkPlaceOf(tree, 0), std::nullopt) << text;
         EXPECT_EQ(TextOffsetOf(tree, {kNoNode, 0}), 0u) << text;
     }
+}
+
+TEST(TextOffsetTest, AnElementStartsWhereTheTextBeforeItEnds) {
+    const DocumentTree tree = DocumentTree::Parse(
+        "<html xmlns=\"http://www.w3.org/1999/xhtml\"><body id=\"b\"><p id=\"one\">ab</p>"
+        "<p id=\"two\">\xC3\xA9<i id=\"three\">c</i></p><p id=\"empty\"/></body></html>");
+    ASSERT_TRUE(tree.wellFormed());
+    // Asked out of document order, with one missing, and one asked twice.
+    const std::vector<NodeIndex> elements = {
+        tree.FindId("three"), tree.FindId("b"),   kNoNode,
+        tree.FindId("empty"), tree.FindId("one"), tree.FindId("three")};
+    EXPECT_EQ(TextOffsetsOfElements(tree, elements), (std::vector<TextOffset>{3, 0, 0, 4, 0, 3}));
+    EXPECT_TRUE(TextOffsetsOfElements(tree, {}).empty());
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "document/document_tree.hpp"
 #include "search/book_search.hpp"
+#include "search/contents_sections.hpp"
 #include "search/document_search.hpp"
 #include "search/hidden_elements.hpp"
 #include "style/style_resolver.hpp"
@@ -270,6 +271,64 @@ TEST(BookSearchTest, ResultsComeInReadingOrderWithTheBookSheetsApplied) {
         SearchBook((dir / "book.epub").string(), documents, "whale", {.bookSheets = false});
     ASSERT_EQ(unstyled.size(), documents.size());
     EXPECT_EQ(unstyled[3].hits.size(), 2u);
+}
+
+TEST(BookSearchTest, TheContentsAnchorsArePlacedInDocumentsWithHits) {
+    testing::TempDir dir;
+    const std::vector<testing::Member> members = {
+        {"OEBPS/a.xhtml", testing::XhtmlPage("<h1 id=\"top\">One</h1><p>whale</p>"
+                                             "<h2 id=\"second\">Two</h2><p>whale</p>")},
+        {"OEBPS/b.xhtml", testing::XhtmlPage("<p id=\"x\">no hit here</p>")}};
+    testing::WriteArchive(dir / "book.epub", testing::BookMembers("<package/>", members));
+    const std::vector<DocumentEntry> documents = {{"a", "OEBPS/a.xhtml", "application/xhtml+xml"},
+                                                  {"b", "OEBPS/b.xhtml", "application/xhtml+xml"}};
+    std::vector<DocumentHits> found;
+    BookSearch search((dir / "book.epub").string(), documents, "whale", {},
+                      [&](DocumentHits&& result) { found.push_back(std::move(result)); }, {}, 1,
+                      {{"second", "gone", "top"}, {"x"}});
+    search.Wait();
+    ASSERT_EQ(found.size(), 2u);
+    // The title "Page", then "One" and "whale" come before the second heading.
+    EXPECT_EQ(found[0].anchorOffsets, (std::vector<TextOffset>{12, 0, 4}));
+    ASSERT_EQ(found[0].hits.size(), 2u);
+    EXPECT_LT(found[0].hits[0].offset, 12u);
+    EXPECT_GT(found[0].hits[1].offset, 12u);
+    EXPECT_TRUE(found[1].anchorOffsets.empty()) << "a document without hits needs no heading";
+}
+
+TEST(ContentsSectionsTest, EachHitIsHeadedByTheEntryItFallsUnder) {
+    // Reading order: cover, a (two sections, a part and its first chapter at one place), b (no
+    // entry of its own), c (an entry with a fragment that is not there).
+    const std::vector<ContentsEntry> contents = {
+        {"Part I", "OEBPS/a.xhtml", {{"Chapter 1", "OEBPS/a.xhtml#c1"}}},
+        {"Chapter 2", "OEBPS/a.xhtml#c2"},
+        {"Web", "https://example.org/"},
+        {"Chapter 3", "OEBPS/c.xhtml#gone"}};
+    ContentsSections sections(
+        contents, {"OEBPS/cover.xhtml", "OEBPS/a.xhtml", "OEBPS/b.xhtml", "OEBPS/c.xhtml"},
+        {"Cover", "a", "b", "c"});
+    EXPECT_EQ(sections.Anchors(),
+              (std::vector<std::vector<std::string>>{{}, {"c1", "c2"}, {}, {"gone"}}));
+    sections.Place(1, {0, 500});
+    sections.Place(3, {0});
+    sections.Place(7, {1});  // no such document: ignored
+    const struct {
+        int document;
+        TextOffset offset;
+        const char* label;
+    } cases[] = {
+        {0, 10, "Cover"},       // before every entry: the document's own name
+        {1, 0, "Chapter 1"},    // the part and its chapter start together: the deeper one heads
+        {1, 499, "Chapter 1"},  //
+        {1, 500, "Chapter 2"},  //
+        {2, 3, "Chapter 2"},    // no entry of its own: the section before it goes on
+        {3, 0, "Chapter 3"},    // a fragment not found counts as the document's top
+        {9, 0, ""},             // no such document
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(sections.LabelOf(c.document, c.offset), c.label)
+            << c.document << " at " << c.offset;
+    }
 }
 
 TEST(BookSearchTest, CancelStopsDeliveryAtOnce) {
