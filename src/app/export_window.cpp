@@ -28,6 +28,7 @@ void SetUpSlider(Gtk::Scale& slider) {
 ExportWindow::ExportWindow()
     : from_(Gtk::Orientation::HORIZONTAL),
       to_(Gtk::Orientation::HORIZONTAL),
+      pageNumbers_("Page numbers"),
       exportButton_("Export") {
     set_title("Export");
     set_hide_on_close(true);
@@ -48,6 +49,14 @@ ExportWindow::ExportWindow()
     paper_.set_valign(Gtk::Align::CENTER);
     paper_.set_tooltip_text("Paper");
     row->append(paper_);
+    // A new paper brings its own default; a choice the reader makes afterwards stands.
+    paper_.property_selected().signal_changed().connect([this] {
+        const std::vector<NamedPaperSize>& sizes = PaperSizes();
+        const auto choice = static_cast<std::size_t>(PaperChoice());
+        pageNumbers_.set_active(choice < sizes.size() && !sizes[choice].size.AsTheBook());
+    });
+    pageNumbers_.set_valign(Gtk::Align::CENTER);
+    row->append(pageNumbers_);
     row->append(exportButton_);
     exportButton_.set_valign(Gtk::Align::CENTER);
     exportButton_.signal_clicked().connect([this] { export_.emit(); });

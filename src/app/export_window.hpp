@@ -1,6 +1,7 @@
 #pragma once
 
 #include <gtkmm/button.h>
+#include <gtkmm/checkbutton.h>
 #include <gtkmm/dropdown.h>
 #include <gtkmm/scale.h>
 #include <gtkmm/window.h>
@@ -18,6 +19,9 @@ class ExportWindow : public Gtk::Window {
     int To() const;
     // The paper chosen, as an index into the export's list of sizes.
     int PaperChoice() const;
+    // Whether the pages get numbers at the foot: on for paper, off as the book, until the
+    // reader sets it.
+    bool PageNumbers() const { return pageNumbers_.get_active(); }
 
     sigc::signal<void()>& signal_export() { return export_; }
 
@@ -25,6 +29,7 @@ class ExportWindow : public Gtk::Window {
     Gtk::Scale from_;
     Gtk::Scale to_;
     Gtk::DropDown paper_;
+    Gtk::CheckButton pageNumbers_;
     Gtk::Button exportButton_;
     sigc::signal<void()> export_;
 };

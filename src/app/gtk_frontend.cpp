@@ -138,6 +138,10 @@ int GtkFrontend::ExportPaperChoice() const {
     return exporter_.PaperChoice();
 }
 
+std::optional<bool> GtkFrontend::ExportPageNumbers() const {
+    return exporter_.PageNumbers();
+}
+
 void GtkFrontend::CloseExportWindow() {
     exporter_.hide();
 }

@@ -24,6 +24,7 @@ class GtkFrontend : public Frontend {
     int ExportFrom() const override;
     int ExportTo() const override;
     int ExportPaperChoice() const override;
+    std::optional<bool> ExportPageNumbers() const override;
     void CloseExportWindow() override;
     void SetScrollRange(double total, double visible) override;
     void SetMetadata(MetadataField field, std::string_view text) override;

@@ -252,6 +252,7 @@ void ExportPdf(DocumentView& view) {
     if (choice >= 0 && static_cast<std::size_t>(choice) < papers.size()) {
         options.paper = papers[static_cast<std::size_t>(choice)].size;
     }
+    options.pageNumbers = frontend.ExportPageNumbers();
     if (ExportPdfPages(view, path, from, to, nullptr, options)) {
         frontend.SetStatus(path + " written");
     } else {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -47,6 +48,8 @@ class Frontend {
     virtual int ExportTo() const = 0;
     // The paper the export window offers, as an index into its list ("As the book" first).
     virtual int ExportPaperChoice() const { return 0; }
+    // Whether the export window asks for page numbers at the foot; nothing: the paper's default.
+    virtual std::optional<bool> ExportPageNumbers() const { return std::nullopt; }
     virtual void CloseExportWindow() = 0;
 
     // The page scrollbar: the page's total height and the visible part, in pixels.

@@ -24,6 +24,7 @@ class HeadlessFrontend : public Frontend {
     int ExportFrom() const override { return exportFrom; }
     int ExportTo() const override { return exportTo; }
     int ExportPaperChoice() const override { return exportPaperChoice; }
+    std::optional<bool> ExportPageNumbers() const override { return exportPageNumbers; }
     void CloseExportWindow() override { exportWindowOpen = false; }
     void SetScrollRange(double total, double visible) override;
     void SetMetadata(MetadataField field, std::string_view text) override;
@@ -61,6 +62,7 @@ class HeadlessFrontend : public Frontend {
     int activePageRow = -1;
     int pageSliderMaximum = 0;
     int exportMaximum = 0, exportFrom = 0, exportTo = 0, exportPaperChoice = 0;
+    std::optional<bool> exportPageNumbers;
     bool exportWindowOpen = false;
     double scrollTotal = 0, scrollVisible = 0;
     std::map<MetadataField, std::string> metadata;

@@ -259,6 +259,26 @@ TEST_F(PdfExportTest, TheWindowOffersTheTitleAndSaysWhatItWrote) {
     ASSERT_FALSE(sizes.empty());
     EXPECT_NEAR(sizes[0].first, 419.528, 0.01);
     EXPECT_NEAR(sizes[0].second, 595.276, 0.01);
+
+    // Paper brings page numbers, unless the window's switch is off.
+    const auto numberedPages = [&](const std::filesystem::path& pdf) {
+        const testing::ProgramRun text = testing::RunProgram(
+            "pdftotext", "-layout " + testing::Quoted(pdf.string()) + " -", dir_);
+        int numbered = 0;
+        std::istringstream lines(text.out);
+        for (std::string line; std::getline(lines, line);) {
+            const auto first = line.find_first_not_of(" \f");
+            numbered += first != std::string::npos &&
+                        line.find_first_not_of("0123456789 ", first) == std::string::npos;
+        }
+        return numbered;
+    };
+    EXPECT_EQ(numberedPages(written), static_cast<int>(sizes.size()));
+    const auto unnumbered = dir_ / "unnumbered.pdf";
+    frontend_.exportPageNumbers = false;
+    frontend_.fileRequestAnswers.push_back({FileRequest::Result::Chosen, unnumbered.string()});
+    ExportPdf(view_);
+    EXPECT_EQ(numberedPages(unnumbered), 0);
 }
 
 TEST_F(PdfExportTest, CancellingWritesNothingAndAFailedWriteIsTold) {
