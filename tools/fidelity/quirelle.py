@@ -62,6 +62,8 @@ def layout(program, book, index, width, height, margin, timeout=120):
         dump = os.path.join(folder, "layout.jsonl")
         command = [program, "--render-png", os.path.join(folder, "page.png"),
                    "--width", str(width), "--height", str(height), "--page", str(index),
+                   # The browser fills the width it is given: so must the reader's column.
+                   "--setting", "linelength=0",
                    "--dump-layout", dump, book]
         try:
             done = subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
