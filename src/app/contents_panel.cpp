@@ -25,8 +25,10 @@ ContentsPanel::ContentsPanel() : store_(Gtk::TreeStore::create(columns_)) {
     set_size_request(160, -1);
     view_.set_model(store_);
     view_.set_headers_visible(false);
-    view_.set_enable_search(true);
-    view_.set_search_column(columns_.label);
+    // No type-ahead search: GTK 4.8's tree view fails a check of its style nodes when a window
+    // opens after a drag across the tree (a critical warning, fatal where criticals are), and
+    // the book's own search is a key away.
+    view_.set_enable_search(false);
     view_.set_tooltip_column(0);
     view_.set_activate_on_single_click(true);
     auto* column = Gtk::make_managed<Gtk::TreeViewColumn>();
