@@ -14,6 +14,7 @@
 #include "document/text_offset.hpp"
 #include "layout/character_class.hpp"
 #include "layout/font_fallback.hpp"
+#include "layout/table_layout.hpp"
 #include "layout/text_shaping.hpp"
 #include "layout/utf8.hpp"
 
@@ -300,8 +301,8 @@ class Layouter {
             }
             const ComputedStyle& style = StyleOf(box);
             margins.Add(Resolve(style.marginTop, containingWidth));
-            if (b.kind != BoxKind::Block || b.itemCount > 0 || BorderTop(style) > 0 ||
-                Resolve(style.paddingTop, containingWidth) > 0) {
+            if (b.kind != BoxKind::Block || b.itemCount > 0 || IsTable(style) ||
+                BorderTop(style) > 0 || Resolve(style.paddingTop, containingWidth) > 0) {
                 return margins;
             }
             box = b.firstChild;
@@ -313,7 +314,7 @@ class Layouter {
         const Box& b = in_.boxes.box(box);
         const ComputedStyle& style = StyleOf(box);
         return HasOwnElement(box) && b.kind == BoxKind::Block && b.itemCount == 0 &&
-               b.lastChild != kNoBox && BorderBottom(style) == 0 &&
+               b.lastChild != kNoBox && !IsTable(style) && BorderBottom(style) == 0 &&
                Resolve(style.paddingBottom, containingWidth) == 0 &&
                style.height.unit == LengthUnit::Auto;
     }
@@ -415,9 +416,13 @@ class Layouter {
     double LayOutBlock(BoxIndex index, double x, double y, double containingWidth) {
         const Box& box = in_.boxes.box(index);
         const ComputedStyle& style = StyleOf(index);
+        if (HasOwnElement(index) && box.kind == BoxKind::Block && IsTable(style)) {
+            return LayOutTable(index, x, y, containingWidth);
+        }
         double marginLeft = 0;
         double width = containingWidth;
-        if (HasOwnElement(index)) {
+        // A table cell fills the columns it was given, whatever width it asked for.
+        if (HasOwnElement(index) && index != bareBox_) {
             HorizontalBox(style, containingWidth, marginLeft, width);
         }
         const double left = x + marginLeft;
@@ -482,13 +487,291 @@ class Layouter {
         const double height = borderTop + paddingTop + contentHeight + paddingBottom +
                               (own ? BorderBottom(style) : 0);
         if (own) {
-            PaintBoxDecorations(style, firstItem, left, y, width, height);
+            if (index != bareBox_) {
+                PaintBoxDecorations(style, firstItem, left, y, width, height);
+            }
             out_.blocks.push_back({box.node, left, y, width, height});
             if (box.listItem) {
                 PlaceMarker(index, contentX, contentTop, firstBaseline);
             }
         }
         return height;
+    }
+
+    static bool IsTable(const ComputedStyle& style) { return style.display == CssDisplay::Table; }
+
+    // ----- Tables -----
+
+    // How narrow a cell can be and how wide its content runs unbroken, from one layout of it
+    // as wide as the table may be.
+    TableCellWidths MeasureCell(BoxIndex cell, double available) {
+        Layouter probe(in_);
+        probe.nested_ = true;
+        probe.measuring_ = true;
+        probe.bareBox_ = cell;
+        probe.shrinkDepth_ = shrinkDepth_ + 1;
+        probe.LayOutBlock(cell, 0, 0, available);
+        const ComputedStyle& style = StyleOf(cell);
+        const bool own = HasOwnElement(cell);
+        const double left =
+            own ? UsedBorderWidth(style, BoxSide::Left) + Resolve(style.paddingLeft, available) : 0;
+        const double right =
+            own ? UsedBorderWidth(style, BoxSide::Right) + Resolve(style.paddingRight, available)
+                : 0;
+        const PageLayout& page = probe.out_;
+        double widest = left;
+        double longest = left;
+        for (const LineBox& line : page.lines) {
+            widest = std::max(widest, line.x + line.width);
+            // Words that touch (a change of style inside a word) cannot be parted.
+            double start = 0;
+            double end = -1;
+            for (std::uint32_t w = line.firstWord; w < line.firstWord + line.wordCount; ++w) {
+                const PlacedWord& word = page.words[w];
+                if (std::abs(word.x - end) > 0.01) {
+                    start = word.x;
+                }
+                end = word.x + word.width;
+                longest = std::max(longest, line.x + (end - start));
+            }
+        }
+        for (const PlacedPicture& picture : page.pictures) {
+            widest = std::max(widest, picture.x + picture.width);
+            longest = std::max(longest, left + picture.width);
+        }
+        TableCellWidths widths;
+        widths.max = widest + right;
+        widths.min =
+            style.whiteSpace == CssWhiteSpace::Nowrap || style.whiteSpace == CssWhiteSpace::Pre
+                ? widths.max
+                : std::min(longest + right, widths.max);
+        if (own && style.width.unit == LengthUnit::Px) {
+            widths.width = ComputedLength::Px(style.width.value + left + right);
+        } else if (own) {
+            widths.width = style.width;
+        }
+        return widths;
+    }
+
+    // A cell laid out apart at its column's width, from (0, 0), to be placed once its row's
+    // height is known.
+    InlineBlock LayOutCell(BoxIndex cell, double width) {
+        Layouter layouter(in_);
+        layouter.nested_ = true;
+        layouter.measuring_ = measuring_;
+        layouter.bareBox_ = cell;
+        layouter.shrinkDepth_ = shrinkDepth_ + 1;
+        InlineBlock block;
+        block.height = layouter.LayOutBlock(cell, 0, 0, width);
+        block.page = std::move(layouter.out_);
+        block.marks = std::move(layouter.marks_);
+        block.width = width;
+        block.baseline =
+            block.page.lines.empty() ? block.height : block.page.lines.front().baseline;
+        return block;
+    }
+
+    // A table with its captions: columns sized by their content within the width there is,
+    // rows as tall as their tallest cell. Gives the height from the top caption's top to the
+    // bottom caption's bottom.
+    double LayOutTable(BoxIndex index, double x, double y, double containingWidth) {
+        const ComputedStyle& style = StyleOf(index);
+        const NodeIndex node = in_.boxes.box(index).node;
+        MarkTop(node, y);
+        const TableGrid grid = BuildTableGrid(in_.boxes, in_.tree, in_.styles, index);
+        const bool collapse = style.borderCollapse == CssBorderCollapse::Collapse;
+        const double borderLeft = UsedBorderWidth(style, BoxSide::Left);
+        const double borderRight = UsedBorderWidth(style, BoxSide::Right);
+        const double borderTop = BorderTop(style);
+        const double borderBottom = BorderBottom(style);
+        const auto padding = [&](const ComputedLength& length) {
+            return collapse ? 0.0 : Resolve(length, containingWidth);
+        };
+        const double insetLeft = borderLeft + padding(style.paddingLeft);
+        const double insetRight = borderRight + padding(style.paddingRight);
+        const double insetTop = borderTop + padding(style.paddingTop);
+        const double insetBottom = borderBottom + padding(style.paddingBottom);
+        const double marginLeft = std::max(0.0, Resolve(style.marginLeft, containingWidth));
+        const double marginRight = std::max(0.0, Resolve(style.marginRight, containingWidth));
+        const double area = std::max(0.0, containingWidth - marginLeft - marginRight);
+
+        // Collapsed borders: neighbouring cells overlap by the widest cell border, so that a
+        // border between two of them is drawn once, where theirs meet.
+        double overlap = 0;
+        if (collapse) {
+            for (const TableGridCell& cell : grid.cells) {
+                const ComputedStyle& cellStyle = StyleOf(cell.box);
+                if (HasOwnElement(cell.box)) {
+                    for (const BoxSide side :
+                         {BoxSide::Top, BoxSide::Right, BoxSide::Bottom, BoxSide::Left}) {
+                        overlap = std::max(overlap, UsedBorderWidth(cellStyle, side));
+                    }
+                }
+            }
+        }
+        const double spacingX = collapse ? -overlap : style.borderSpacingX;
+        const double spacingY = collapse ? -overlap : style.borderSpacingY;
+        const double columns = grid.columns;
+        // The gaps at the grid's edges: in collapsed tables a cell's border lies on the table's.
+        const double edgeLeft = collapse ? std::max(0.0, overlap - borderLeft) : spacingX;
+        const double edgeRight = collapse ? std::max(0.0, overlap - borderRight) : spacingX;
+        const double edgeY = collapse ? std::max(0.0, overlap - borderTop) : spacingY;
+        const double gaps = columns > 0 ? edgeLeft + edgeRight + (columns - 1) * spacingX : 0;
+        const double chrome = insetLeft + insetRight + gaps;
+
+        ColumnWidthInput input;
+        input.columns = grid.columns;
+        input.columnWidths = grid.columnWidths;
+        input.spacing = spacingX;
+        input.available = area - chrome;
+        if (style.width.unit != LengthUnit::Auto) {
+            input.specified = Resolve(style.width, containingWidth) - chrome;
+        }
+        // Tables nested past a depth no book reaches share their width out evenly instead:
+        // each level measures its cells and lays them out again.
+        const bool measure = shrinkDepth_ < kMaxShrinkDepth;
+        for (const TableGridCell& cell : grid.cells) {
+            TableCellWidths widths = measure ? MeasureCell(cell.box, area) : TableCellWidths{};
+            widths.column = cell.column;
+            widths.span = cell.columnSpan;
+            input.cells.push_back(widths);
+        }
+        const ColumnWidthResult columnWidths = ComputeColumnWidths(input);
+        const double tableWidth = chrome + columnWidths.total;
+        double left = x + marginLeft;
+        if (style.marginLeft.unit == LengthUnit::Auto) {
+            const double free = std::max(0.0, area - tableWidth);
+            left += style.marginRight.unit == LengthUnit::Auto ? free / 2 : free;
+        }
+
+        // Captions stand above the table (or below it), as wide as it.
+        double cursor = y;
+        const auto placeCaptions = [&](CssCaptionSide side) {
+            for (const BoxIndex caption : grid.captions) {
+                if (StyleOf(caption).captionSide != side) {
+                    continue;
+                }
+                const ComputedStyle& captionStyle = StyleOf(caption);
+                cursor += Resolve(captionStyle.marginTop, tableWidth);
+                cursor += LayOutBlock(caption, left, cursor, tableWidth);
+                cursor += Resolve(captionStyle.marginBottom, tableWidth);
+            }
+        };
+        placeCaptions(CssCaptionSide::Top);
+        const double tableTop = cursor;
+        const std::size_t firstItem = out_.items.size();
+
+        std::vector<double> columnX(grid.columns + 1, left + insetLeft + edgeLeft);
+        for (std::uint32_t c = 0; c < grid.columns; ++c) {
+            columnX[c + 1] = columnX[c] + columnWidths.widths[c] + spacingX;
+        }
+        const auto cellWidth = [&](const TableGridCell& cell) {
+            return columnX[cell.column + cell.columnSpan] - spacingX - columnX[cell.column];
+        };
+        std::vector<InlineBlock> laid;
+        laid.reserve(grid.cells.size());
+        for (const TableGridCell& cell : grid.cells) {
+            laid.push_back(LayOutCell(cell.box, cellWidth(cell)));
+        }
+        // Row heights: the tallest cell, its baseline-aligned cells lined up; then the cells
+        // that span rows stretch the last of them.
+        const std::size_t rows = grid.rows.size();
+        std::vector<double> rowHeight(rows, 0.0);
+        std::vector<double> rowBaseline(rows, 0.0);
+        const auto alignsBaseline = [&](std::size_t i) {
+            return StyleOf(grid.cells[i].box).verticalAlign.kind == VerticalAlignKind::Baseline;
+        };
+        for (std::size_t i = 0; i < grid.cells.size(); ++i) {
+            if (alignsBaseline(i)) {
+                rowBaseline[grid.cells[i].row] =
+                    std::max(rowBaseline[grid.cells[i].row], laid[i].baseline);
+            }
+        }
+        for (std::size_t r = 0; r < rows; ++r) {
+            const BoxIndex row = grid.rows[r].box;
+            if (row != kNoBox && StyleOf(row).height.unit == LengthUnit::Px) {
+                rowHeight[r] = StyleOf(row).height.value;
+            }
+        }
+        const auto shiftOf = [&](std::size_t i, double height) {
+            const TableGridCell& cell = grid.cells[i];
+            switch (StyleOf(cell.box).verticalAlign.kind) {
+                case VerticalAlignKind::Baseline:
+                    return rowBaseline[cell.row] - laid[i].baseline;
+                case VerticalAlignKind::Middle:
+                    return std::max(0.0, (height - laid[i].height) / 2);
+                case VerticalAlignKind::Bottom:
+                    return std::max(0.0, height - laid[i].height);
+                default:
+                    return 0.0;
+            }
+        };
+        for (std::size_t i = 0; i < grid.cells.size(); ++i) {
+            if (grid.cells[i].rowSpan == 1) {
+                const std::uint32_t r = grid.cells[i].row;
+                rowHeight[r] = std::max(rowHeight[r], shiftOf(i, 0) + laid[i].height);
+            }
+        }
+        const auto spanned = [&](const TableGridCell& cell) {
+            double height = (cell.rowSpan - 1) * spacingY;
+            for (std::uint32_t r = cell.row; r < cell.row + cell.rowSpan; ++r) {
+                height += rowHeight[r];
+            }
+            return height;
+        };
+        for (std::size_t i = 0; i < grid.cells.size(); ++i) {
+            const TableGridCell& cell = grid.cells[i];
+            const double lacking = shiftOf(i, 0) + laid[i].height - spanned(cell);
+            if (cell.rowSpan > 1 && lacking > 0) {
+                rowHeight[cell.row + cell.rowSpan - 1] += lacking;
+            }
+        }
+        std::vector<double> rowTop(rows + 1, tableTop + insetTop + edgeY);
+        for (std::size_t r = 0; r < rows; ++r) {
+            rowTop[r + 1] = rowTop[r] + rowHeight[r] + spacingY;
+        }
+        const double gridHeight =
+            rows > 0 ? rowTop[rows] - spacingY +
+                           (collapse ? std::max(0.0, overlap - borderBottom) : spacingY) -
+                           (tableTop + insetTop)
+                     : 0;
+
+        // Rows' backgrounds under their cells, then each cell: its background and borders over
+        // the whole of its rows, its content where its vertical alignment puts it.
+        for (std::size_t r = 0; r < rows; ++r) {
+            const BoxIndex row = grid.rows[r].box;
+            if (row != kNoBox) {
+                MarkTop(in_.boxes.box(row).node, rowTop[r]);
+                const ComputedStyle& rowStyle = StyleOf(row);
+                AddRect(columnX[0], rowTop[r], columnX[grid.columns] - spacingX - columnX[0],
+                        rowHeight[r], rowStyle.backgroundColor.Resolve(rowStyle.color));
+            }
+        }
+        for (std::size_t i = 0; i < grid.cells.size(); ++i) {
+            const TableGridCell& cell = grid.cells[i];
+            const double cellX = columnX[cell.column];
+            const double cellTop = rowTop[cell.row];
+            const double height = spanned(cell);
+            InlineBlock& block = laid[i];
+            const double shift = shiftOf(i, height);
+            if (HasOwnElement(cell.box)) {
+                PaintBoxDecorations(StyleOf(cell.box), out_.items.size(), cellX, cellTop,
+                                    block.width, height);
+                if (!block.page.blocks.empty()) {
+                    // The cell's own box, laid out last, covers its rows.
+                    block.page.blocks.back().y = -shift;
+                    block.page.blocks.back().height = height;
+                }
+            }
+            Merge(block, cellX, cellTop + shift);
+        }
+
+        const double height = insetTop + gridHeight + insetBottom;
+        PaintBoxDecorations(style, firstItem, left, tableTop, tableWidth, height);
+        out_.blocks.push_back({node, left, tableTop, tableWidth, height});
+        cursor = tableTop + height;
+        placeCaptions(CssCaptionSide::Bottom);
+        return cursor - y;
     }
 
     void MarkTop(NodeIndex element, double y) {
@@ -1386,7 +1669,7 @@ class Layouter {
         double left = x + (rtl ? 0 : indent);
         const double lineWidth = width - indent;
         double extraPerBlank = 0;
-        CssTextAlign align = blockStyle.textAlign;
+        CssTextAlign align = measuring_ ? CssTextAlign::Left : blockStyle.textAlign;
         if (align == CssTextAlign::Start) {
             align = rtl ? CssTextAlign::Right : CssTextAlign::Left;
         } else if (align == CssTextAlign::End) {
@@ -1670,6 +1953,11 @@ class Layouter {
     // How many inline blocks enclose this layout.
     static constexpr int kMaxShrinkDepth = 4;
     int shrinkDepth_ = 0;
+    // Set while a table cell's content is measured: lines start at the left, whatever their
+    // alignment, so that their ends show how wide the content runs.
+    bool measuring_ = false;
+    // A table cell laid out by its table, which sizes it and draws its background and borders.
+    BoxIndex bareBox_ = kNoBox;
     std::vector<std::pair<NodeIndex, double>> marks_;
     std::vector<std::pair<WordStyleKey, std::uint32_t>> wordStyleKeys_;
     std::optional<std::pair<WordStyleKey, std::uint32_t>> lastWordStyle_;

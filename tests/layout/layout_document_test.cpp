@@ -65,7 +65,6 @@ TEST_F(LayoutDocumentTest, NoGatheredTextIsLost) {
 }
 
 TEST_F(LayoutDocumentTest, TheCellsOfATableRowStandSideBySide) {
-    GTEST_SKIP() << "FIXME: tables are laid out as blocks, one cell under the other";
     Render(Page("<table><tr><td>1</td><td>2</td></tr></table>"));
     EXPECT_EQ(WordAt("1").baseline, WordAt("2").baseline);
     EXPECT_GT(WordAt("2").x, WordAt("1").x);
