@@ -334,6 +334,69 @@ BENCHMARK(BM_ScrollPaint)
     ->Args({3'500'000, 1})
     ->Unit(benchmark::kMillisecond);
 
+// 6. A chapter of an illustrated book with a table of 50 rows of 8 cells (a ledger, a
+// timetable): some prose around the table, whose cells are measured and laid out again at their
+// columns' widths. Its whole layout against a bare expat pass over the same text.
+const std::string& TableChapter() {
+    static const std::string chapter = [] {
+        std::string table =
+            "<table border=\"1\" cellpadding=\"3\"><caption>The ledger</caption>"
+            "<thead><tr>";
+        for (int c = 0; c < 8; ++c) {
+            table += "<th>Column " + std::to_string(c + 1) + "</th>";
+        }
+        table += "</tr></thead><tbody>";
+        for (int r = 0; r < 50; ++r) {
+            table += "<tr>";
+            for (int c = 0; c < 8; ++c) {
+                table += c == 0
+                             ? "<td>The keeper's entry for day " + std::to_string(r + 1) + "</td>"
+                             : "<td>" + std::to_string((r * 37 + c * 11) % 1000) + "</td>";
+            }
+            table += "</tr>";
+        }
+        table += "</tbody></table>";
+        std::string text = MakeChapter(20'000);
+        const std::size_t end = text.rfind("</body>");
+        const std::size_t middle = text.find("</p>", text.size() / 2) + 4;
+        if (end != std::string::npos && middle > 4 && middle < end) {
+            text.insert(middle, table);
+        }
+        return text;
+    }();
+    return chapter;
+}
+
+void BM_TableChapterExpat(benchmark::State& state) {
+    const std::string& text = TableChapter();
+    for (auto _ : state) {
+        XML_Parser parser = XML_ParserCreate(nullptr);
+        XML_SetElementHandler(
+            parser, [](void*, const XML_Char*, const XML_Char**) {}, [](void*, const XML_Char*) {});
+        XML_SetCharacterDataHandler(parser, [](void*, const XML_Char*, int) {});
+        benchmark::DoNotOptimize(XML_Parse(parser, text.data(), static_cast<int>(text.size()), 1));
+        XML_ParserFree(parser);
+    }
+}
+BENCHMARK(BM_TableChapterExpat)->Unit(benchmark::kMillisecond);
+
+void BM_TableChapterLayout(benchmark::State& state) {
+    const std::string& text = TableChapter();
+    const quirelle::StyleInputs inputs = Inputs();
+    quirelle::FontCache fonts;
+    quirelle::CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1));
+    quirelle::CairoContext cr(cairo_create(surface.get()));
+    std::size_t blocks = 0;
+    for (auto _ : state) {
+        std::unique_ptr<quirelle::DocumentLayout> layout = quirelle::BuildDocumentLayout(
+            text, kDocumentPath, inputs, fonts, cr.get(), kWidth, kHeight, {});
+        blocks = layout->page.blocks.size();
+        benchmark::DoNotOptimize(layout.get());
+    }
+    state.counters["blocks"] = static_cast<double>(blocks);
+}
+BENCHMARK(BM_TableChapterLayout)->Unit(benchmark::kMillisecond);
+
 // Prints the results as usual, then each goal with the number it is about.
 class GoalReporter : public benchmark::ConsoleReporter {
   public:
@@ -368,6 +431,15 @@ class GoalReporter : public benchmark::ConsoleReporter {
                         std::string(stage) == "BM_WholeLayout" ? " (goal: at most 10)" : "");
                 }
             }
+        }
+        const auto tableExpat = seconds_.find("BM_TableChapterExpat");
+        const auto tableLayout = seconds_.find("BM_TableChapterLayout");
+        if (tableExpat != seconds_.end() && tableLayout != seconds_.end() &&
+            tableExpat->second > 0) {
+            std::printf(
+                "BM_TableChapterLayout / its bare expat pass (CPU time): %.2f (goal: at "
+                "most 10)\n",
+                tableLayout->second / tableExpat->second);
         }
         for (const char* where : {"0", "1"}) {
             const auto shortStep = seconds_.find(std::string("BM_ScrollPaint/8000/") + where);

@@ -743,8 +743,12 @@ class Layouter {
             if (row != kNoBox) {
                 MarkTop(in_.boxes.box(row).node, rowTop[r]);
                 const ComputedStyle& rowStyle = StyleOf(row);
-                AddRect(columnX[0], rowTop[r], columnX[grid.columns] - spacingX - columnX[0],
-                        rowHeight[r], rowStyle.backgroundColor.Resolve(rowStyle.color));
+                const double rowWidth =
+                    std::max(0.0, columnX[grid.columns] - spacingX - columnX[0]);
+                AddRect(columnX[0], rowTop[r], rowWidth, rowHeight[r],
+                        rowStyle.backgroundColor.Resolve(rowStyle.color));
+                out_.blocks.push_back(
+                    {in_.boxes.box(row).node, columnX[0], rowTop[r], rowWidth, rowHeight[r]});
             }
         }
         for (std::size_t i = 0; i < grid.cells.size(); ++i) {
