@@ -153,7 +153,8 @@ class Layouter {
     };
 
     // Lays out an inline block at the widest its content needs, within `available`.
-    InlineBlock LayOutInlineBlock(BoxIndex index, double available) {
+    // A float (`clamp`) is never wider than `available`, whatever width it asks for.
+    InlineBlock LayOutInlineBlock(BoxIndex index, double available, bool clamp = false) {
         const ComputedStyle& style = StyleOf(index);
         const double marginTop = Resolve(style.marginTop, available);
         const double marginBottom = Resolve(style.marginBottom, available);
@@ -167,6 +168,7 @@ class Layouter {
             probe.nested_ = true;
             probe.shrinkDepth_ = shrinkDepth_ + 1;
             probe.bfcRoot_ = index;
+            probe.clampRoot_ = clamp;
             probe.LayOutBlock(index, 0, 0, available);
             double extent = 0;
             for (const LineBox& line : probe.out_.lines) {
@@ -184,6 +186,7 @@ class Layouter {
         layouter.nested_ = true;
         layouter.shrinkDepth_ = shrinkDepth_ + 1;
         layouter.bfcRoot_ = index;
+        layouter.clampRoot_ = clamp;
         InlineBlock block;
         const double height = layouter.LayOutBlock(index, 0, marginTop, containing);
         block.page = std::move(layouter.out_);
@@ -431,6 +434,9 @@ class Layouter {
         double width = containingWidth;
         if (HasOwnElement(index)) {
             HorizontalBox(style, containingWidth, marginLeft, width);
+            if (index == bfcRoot_ && clampRoot_) {
+                width = std::min(width, std::max(0.0, containingWidth - marginLeft));
+            }
         }
         const double left = x + marginLeft;
         const bool own = HasOwnElement(index);
@@ -1290,7 +1296,7 @@ class Layouter {
     // box's, as the floats are placed by it.
     FloatBox LayOutFloat(BoxIndex index, double available) {
         FloatBox box;
-        box.block = LayOutInlineBlock(index, available);
+        box.block = LayOutInlineBlock(index, available, true);
         const ComputedStyle& style = StyleOf(index);
         if (!box.block.page.blocks.empty()) {
             const BlockBox& own = box.block.page.blocks.back();
@@ -1860,6 +1866,7 @@ class Layouter {
     // root's, or an inline block's or float's laid out apart.
     FloatArea floats_;
     BoxIndex bfcRoot_ = kNoBox;
+    bool clampRoot_ = false;
     std::unordered_map<cairo_scaled_font_t*, std::uint32_t> fontIndex_;
     // The base direction of the lines being laid out.
     bool lineRtl_ = false;
