@@ -461,7 +461,9 @@ class Layouter {
         double contentHeight = 0;
         double firstBaseline = std::numeric_limits<double>::quiet_NaN();
         if (box.kind == BoxKind::Replaced) {
-            contentHeight = PlaceReplaced(box.node, contentX, contentTop, contentWidth, true);
+            // The box's width already applies the picture's percentage: it is not taken twice.
+            contentHeight =
+                PlaceReplaced(box.node, contentX, contentTop, contentWidth, true, containingWidth);
         } else if (box.itemCount > 0) {
             contentHeight = LayOutLines(index, contentX, contentTop, contentWidth, firstBaseline);
         } else {
@@ -835,8 +837,12 @@ class Layouter {
         out += '>';
     }
 
-    // The size a replaced element takes, within `available` wide.
-    PlacedPicture SizeReplaced(NodeIndex element, double available) const {
+    // The size a replaced element takes, within `available` wide; its percentages are of
+    // `percentBase` where given, the containing block's width when the box's own width is
+    // `available` already.
+    PlacedPicture SizeReplaced(NodeIndex element, double available,
+                               std::optional<double> percentBase = std::nullopt) const {
+        const double base = percentBase.value_or(available);
         PlacedPicture picture;
         picture.element = element;
         const ComputedStyle& style = in_.styles[element];
@@ -870,15 +876,14 @@ class Layouter {
         }
         // A percentage height is of the containing block's height, which the flow of a page
         // leaves open, so it counts as none.
-        const std::optional<double> widthAttribute =
-            DimensionAttribute(element, "width", available);
+        const std::optional<double> widthAttribute = DimensionAttribute(element, "width", base);
         const std::optional<double> heightAttribute =
             DimensionAttribute(element, "height", std::nullopt);
         const double ratio = naturalWidth > 0 ? naturalHeight / naturalWidth : 1.0;
         std::optional<double> width = widthAttribute;
         std::optional<double> height = heightAttribute;
         if (style.width.unit != LengthUnit::Auto) {
-            width = Resolve(style.width, available);
+            width = Resolve(style.width, base);
         }
         if (style.height.unit == LengthUnit::Px) {
             height = style.height.value;
@@ -897,7 +902,7 @@ class Layouter {
         // its shape while it shrinks.
         double maxWidth = available;
         if (style.maxWidth.unit != LengthUnit::None) {
-            maxWidth = std::min(maxWidth, Resolve(style.maxWidth, available, maxWidth));
+            maxWidth = std::min(maxWidth, Resolve(style.maxWidth, base, maxWidth));
         }
         if (w > maxWidth && w > 0) {
             h *= maxWidth / w;
@@ -959,8 +964,9 @@ class Layouter {
         return path;
     }
 
-    double PlaceReplaced(NodeIndex element, double x, double y, double available, bool block) {
-        PlacedPicture picture = SizeReplaced(element, available);
+    double PlaceReplaced(NodeIndex element, double x, double y, double available, bool block,
+                         std::optional<double> percentBase = std::nullopt) {
+        PlacedPicture picture = SizeReplaced(element, available, percentBase);
         picture.x = x;
         if (block) {
             const ComputedStyle& style = in_.styles[element];

@@ -194,6 +194,13 @@ TEST(FloatLayout, WordsStayClearOfFloats) {
         {"a float wider than its block is clamped to it",
          "<div class='fl' style='float:right;width:900px;height:10px'></div><p>After.</p>",
          [](const Laid& laid) { EXPECT_DOUBLE_EQ(laid.Floats()[0].x, kMargin); }},
+        {"a picture's percentage width is of its block, taken once",
+         "<p><img class='fl' style='float:right;width:50%;height:30px'/>Beside.</p>",
+         [](const Laid& laid) {
+             ASSERT_EQ(laid.page().pictures.size(), 1u);
+             EXPECT_DOUBLE_EQ(laid.page().pictures[0].width, (kWidth - 2 * kMargin) / 2);
+             EXPECT_DOUBLE_EQ(laid.page().pictures[0].x, kWidth / 2);
+         }},
         {"a float ends its document: the page holds it",
          "<p><img class='fl' style='float:left;width:50px;height:700px'/>Last.</p>",
          [](const Laid&) {}},
