@@ -10,8 +10,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -291,6 +293,69 @@ void BM_WholeLayout(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_WholeLayout)->Unit(benchmark::kMillisecond);
+
+// 4b. An illustrated chapter: the chapter with ten floated pictures among its paragraphs, left
+// and right in turn, each beside the text of several paragraphs. Its counter is the layout's time
+// over a bare expat pass of the same text (goal: at most 10).
+std::string MakeFloatsChapter() {
+    std::string text = Chapter();
+    const std::size_t paragraphs =
+        static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+    std::size_t seen = 0;
+    int placed = 0;
+    for (std::size_t at = text.find("<p"); at != std::string::npos && placed < 10;
+         at = text.find("<p", at + 2)) {
+        if (++seen % std::max<std::size_t>(1, paragraphs / 11) != 0) {
+            continue;
+        }
+        const std::string picture = std::string("<img src=\"plate.png\" alt=\"\" style=\"float:") +
+                                    (placed % 2 == 0 ? "left" : "right") +
+                                    ";width:40%;margin:0 1em 0.5em 1em\"/>";
+        const std::size_t open = text.find('>', at) + 1;
+        text.insert(open, picture);
+        ++placed;
+    }
+    return text;
+}
+
+void BM_FloatedPicturesChapter(benchmark::State& state) {
+    const std::string text = MakeFloatsChapter();
+    const quirelle::StyleInputs inputs = Inputs();
+    quirelle::FontCache fonts;
+    quirelle::CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1));
+    quirelle::CairoContext cr(cairo_create(surface.get()));
+    const quirelle::PictureSizer plate = [](const std::string&) {
+        return std::optional<quirelle::PictureSize>(quirelle::PictureSize{600, 400});
+    };
+    const auto cpu = [] { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; };
+    // The reference, on the same text: the best of a few bare expat passes.
+    double expat = 1e9;
+    for (int i = 0; i < 20; ++i) {
+        const double start = cpu();
+        XML_Parser parser = XML_ParserCreate(nullptr);
+        XML_SetElementHandler(
+            parser, [](void*, const XML_Char*, const XML_Char**) {}, [](void*, const XML_Char*) {});
+        XML_SetCharacterDataHandler(parser, [](void*, const XML_Char*, int) {});
+        benchmark::DoNotOptimize(XML_Parse(parser, text.data(), static_cast<int>(text.size()), 1));
+        XML_ParserFree(parser);
+        expat = std::min(expat, cpu() - start);
+    }
+    double floats = 0;
+    double spent = 0;
+    for (auto _ : state) {
+        const double start = cpu();
+        std::unique_ptr<quirelle::DocumentLayout> layout = quirelle::BuildDocumentLayout(
+            text, kDocumentPath, inputs, fonts, cr.get(), kWidth, kHeight, plate);
+        spent += cpu() - start;
+        benchmark::DoNotOptimize(layout.get());
+        floats = static_cast<double>(layout->page.pictures.size());
+    }
+    state.counters["pictures"] = floats;
+    state.counters["expat_ratio"] =
+        expat > 0 ? spent / static_cast<double>(state.iterations()) / expat : 0;
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_FloatedPicturesChapter)->Unit(benchmark::kMillisecond);
 
 // 5. A scroll step: one 1000 x 800 slice of a chapter laid out once, painted onto the window's
 // surface. The first argument is the chapter's size (8 KB, and a novel published as one

@@ -13,6 +13,7 @@
 
 #include "document/text_offset.hpp"
 #include "layout/character_class.hpp"
+#include "layout/float_area.hpp"
 #include "layout/font_fallback.hpp"
 #include "layout/table_layout.hpp"
 #include "layout/text_shaping.hpp"
@@ -106,7 +107,7 @@ FamilyChooser& Families() {
 
 // One piece of a line: a cluster of shaped text, an inline picture, or a forced break.
 struct Piece {
-    enum class Kind : std::uint8_t { Cluster, Picture, Break, InlineBlock };
+    enum class Kind : std::uint8_t { Cluster, Picture, Break, InlineBlock, Float };
     Kind kind = Kind::Cluster;
     std::uint32_t run = 0;  // into the block's shaped runs
     std::uint32_t cluster = 0;
@@ -144,8 +145,17 @@ class Layouter {
         double baseline = 0;
     };
 
+    // A float laid out, waiting for its place.
+    struct FloatBox {
+        InlineBlock block;
+        FloatSide side = FloatSide::Left;
+        CssClear clear = CssClear::None;
+        bool placed = false;
+    };
+
     // Lays out an inline block at the widest its content needs, within `available`.
-    InlineBlock LayOutInlineBlock(BoxIndex index, double available) {
+    // A float (`clamp`) is never wider than `available`, whatever width it asks for.
+    InlineBlock LayOutInlineBlock(BoxIndex index, double available, bool clamp = false) {
         const ComputedStyle& style = StyleOf(index);
         const double marginTop = Resolve(style.marginTop, available);
         const double marginBottom = Resolve(style.marginBottom, available);
@@ -158,6 +168,8 @@ class Layouter {
             Layouter probe(in_);
             probe.nested_ = true;
             probe.shrinkDepth_ = shrinkDepth_ + 1;
+            probe.bfcRoot_ = index;
+            probe.clampRoot_ = clamp;
             probe.LayOutBlock(index, 0, 0, available);
             double extent = 0;
             for (const LineBox& line : probe.out_.lines) {
@@ -174,6 +186,8 @@ class Layouter {
         Layouter layouter(in_);
         layouter.nested_ = true;
         layouter.shrinkDepth_ = shrinkDepth_ + 1;
+        layouter.bfcRoot_ = index;
+        layouter.clampRoot_ = clamp;
         InlineBlock block;
         const double height = layouter.LayOutBlock(index, 0, marginTop, containing);
         block.page = std::move(layouter.out_);
@@ -204,6 +218,7 @@ class Layouter {
             out_.canvas = CanvasColor(in_.boxes.box(root).node);
             CanvasPicture(in_.boxes.box(root).node);
             const double top = TopMargin(root, in_.width).Sum();
+            bfcRoot_ = root;
             const double height = LayOutBlock(root, 0, top, in_.width);
             out_.height = top + height + BottomMargin(root, in_.width).Sum();
         }
@@ -424,6 +439,9 @@ class Layouter {
         // A table cell fills the columns it was given, whatever width it asked for.
         if (HasOwnElement(index) && index != bareBox_) {
             HorizontalBox(style, containingWidth, marginLeft, width);
+            if (index == bfcRoot_ && clampRoot_) {
+                width = std::min(width, std::max(0.0, containingWidth - marginLeft));
+            }
         }
         const double left = x + marginLeft;
         const bool own = HasOwnElement(index);
@@ -448,7 +466,9 @@ class Layouter {
         double contentHeight = 0;
         double firstBaseline = std::numeric_limits<double>::quiet_NaN();
         if (box.kind == BoxKind::Replaced) {
-            contentHeight = PlaceReplaced(box.node, contentX, contentTop, contentWidth, true);
+            // The box's width already applies the picture's percentage: it is not taken twice.
+            contentHeight =
+                PlaceReplaced(box.node, contentX, contentTop, contentWidth, true, containingWidth);
         } else if (box.itemCount > 0) {
             contentHeight = LayOutLines(index, contentX, contentTop, contentWidth, firstBaseline);
         } else {
@@ -459,11 +479,20 @@ class Layouter {
             bool first = true;
             for (BoxIndex child = box.firstChild; child != kNoBox;
                  child = in_.boxes.box(child).nextSibling) {
+                if (FloatsOnly(child)) {
+                    // Floats between blocks take no room in the flow, nor part the margins
+                    // around them.
+                    LayOutBlock(child, contentX, cursor + previous.Sum(), contentWidth);
+                    continue;
+                }
                 Margins gap = previous;
                 if (!(first && topThrough)) {
                     gap.Add(TopMargin(child, contentWidth));
                 }
-                const double childTop = cursor + gap.Sum();
+                double childTop = cursor + gap.Sum();
+                if (HasOwnElement(child)) {
+                    childTop = Cleared(StyleOf(child).clear, childTop);
+                }
                 const double childHeight = LayOutBlock(child, contentX, childTop, contentWidth);
                 cursor = childTop + childHeight;
                 previous = BottomMargin(child, contentWidth);
@@ -473,6 +502,10 @@ class Layouter {
                 cursor += previous.Sum();
             }
             contentHeight = cursor - contentTop;
+        }
+        if (index == bfcRoot_) {
+            // A formatting context's box holds its floats.
+            contentHeight = std::max(contentHeight, floats_.BottomBelow(contentTop) - contentTop);
         }
         if (own && style.height.unit == LengthUnit::Px) {
             contentHeight = style.height.value;
@@ -1091,8 +1124,12 @@ class Layouter {
         out += '>';
     }
 
-    // The size a replaced element takes, within `available` wide.
-    PlacedPicture SizeReplaced(NodeIndex element, double available) const {
+    // The size a replaced element takes, within `available` wide; its percentages are of
+    // `percentBase` where given, the containing block's width when the box's own width is
+    // `available` already.
+    PlacedPicture SizeReplaced(NodeIndex element, double available,
+                               std::optional<double> percentBase = std::nullopt) const {
+        const double base = percentBase.value_or(available);
         PlacedPicture picture;
         picture.element = element;
         const ComputedStyle& style = in_.styles[element];
@@ -1126,15 +1163,14 @@ class Layouter {
         }
         // A percentage height is of the containing block's height, which the flow of a page
         // leaves open, so it counts as none.
-        const std::optional<double> widthAttribute =
-            DimensionAttribute(element, "width", available);
+        const std::optional<double> widthAttribute = DimensionAttribute(element, "width", base);
         const std::optional<double> heightAttribute =
             DimensionAttribute(element, "height", std::nullopt);
         const double ratio = naturalWidth > 0 ? naturalHeight / naturalWidth : 1.0;
         std::optional<double> width = widthAttribute;
         std::optional<double> height = heightAttribute;
         if (style.width.unit != LengthUnit::Auto) {
-            width = Resolve(style.width, available);
+            width = Resolve(style.width, base);
         }
         if (style.height.unit == LengthUnit::Px) {
             height = style.height.value;
@@ -1153,7 +1189,7 @@ class Layouter {
         // its shape while it shrinks.
         double maxWidth = available;
         if (style.maxWidth.unit != LengthUnit::None) {
-            maxWidth = std::min(maxWidth, Resolve(style.maxWidth, available, maxWidth));
+            maxWidth = std::min(maxWidth, Resolve(style.maxWidth, base, maxWidth));
         }
         if (w > maxWidth && w > 0) {
             h *= maxWidth / w;
@@ -1215,8 +1251,9 @@ class Layouter {
         return path;
     }
 
-    double PlaceReplaced(NodeIndex element, double x, double y, double available, bool block) {
-        PlacedPicture picture = SizeReplaced(element, available);
+    double PlaceReplaced(NodeIndex element, double x, double y, double available, bool block,
+                         std::optional<double> percentBase = std::nullopt) {
+        PlacedPicture picture = SizeReplaced(element, available, percentBase);
         picture.x = x;
         if (block) {
             const ComputedStyle& style = in_.styles[element];
@@ -1243,6 +1280,7 @@ class Layouter {
         std::vector<NodeIndex> linkElements;
         std::vector<PlacedPicture> pictures;
         std::vector<InlineBlock> inlineBlocks;
+        std::vector<FloatBox> floats;
         std::vector<Decoration> decorations;
         std::vector<std::pair<std::size_t, NodeIndex>> marks;  // elements starting at a piece
     };
@@ -1473,6 +1511,15 @@ class Layouter {
                     text.pieces.push_back(piece);
                     break;
                 }
+                case InlineItem::Kind::Float: {
+                    Piece piece;
+                    piece.kind = Piece::Kind::Float;
+                    piece.element = item.node;
+                    piece.picture = static_cast<std::uint32_t>(text.floats.size());
+                    text.floats.push_back(LayOutFloat(item.box, width));
+                    text.pieces.push_back(piece);
+                    break;
+                }
                 case InlineItem::Kind::ForcedBreak: {
                     Piece piece;
                     piece.kind = Piece::Kind::Break;
@@ -1510,6 +1557,96 @@ class Layouter {
         }
     }
 
+    // ----- Floats -----
+
+    // Whether a box is a run of floats and nothing else (floats between blocks).
+    bool FloatsOnly(BoxIndex index) const {
+        if (HasOwnElement(index) || in_.boxes.box(index).itemCount == 0) {
+            return false;
+        }
+        bool any = false;
+        for (const InlineItem& item : in_.boxes.items(index)) {
+            if (item.kind == InlineItem::Kind::Float) {
+                any = true;
+            } else if (item.kind != InlineItem::Kind::OpenInline &&
+                       item.kind != InlineItem::Kind::CloseInline) {
+                return false;
+            }
+        }
+        return any;
+    }
+
+    double Cleared(CssClear clear, double y) const {
+        if (clear == CssClear::None) {
+            return y;
+        }
+        return floats_.ClearBelow(clear == CssClear::Left || clear == CssClear::Both,
+                                  clear == CssClear::Right || clear == CssClear::Both, y);
+    }
+
+    // A float laid out apart, as an inline block is: a picture at its size, a block with a
+    // width at that width, one without shrunk to fit its content. Its width becomes its margin
+    // box's, as the floats are placed by it.
+    FloatBox LayOutFloat(BoxIndex index, double available) {
+        FloatBox box;
+        box.block = LayOutInlineBlock(index, available, true);
+        const ComputedStyle& style = StyleOf(index);
+        if (!box.block.page.blocks.empty()) {
+            const BlockBox& own = box.block.page.blocks.back();
+            box.block.width =
+                std::max(0.0, own.x + own.width + Resolve(style.marginRight, available));
+        }
+        box.side = style.floatMode == CssFloat::Right ? FloatSide::Right : FloatSide::Left;
+        box.clear = style.clear;
+        return box;
+    }
+
+    void PlaceFloat(FloatBox& box, double y, double x, double width) {
+        const FloatRect rect = floats_.Place(box.side, box.block.width, box.block.height,
+                                             Cleared(box.clear, y), x, width);
+        Merge(box.block, rect.x, rect.y);
+        // Its layout is in the page now; only its size is still asked for.
+        box.block.page = PageLayout();
+        box.block.marks.clear();
+    }
+
+    void PlacePending(BlockText& text, std::vector<std::uint32_t>& pending, double y, double x,
+                      double width) {
+        for (const std::uint32_t index : pending) {
+            PlaceFloat(text.floats[index], y, x, width);
+        }
+        pending.clear();
+    }
+
+    // A line laid out again lower meets its floats again.
+    static void Unplace(BlockText& text, std::vector<std::uint32_t>& pending) {
+        for (const std::uint32_t index : pending) {
+            text.floats[index].placed = false;
+        }
+        pending.clear();
+    }
+
+    // The height PlaceLine will give the pieces [start, end), found without placing them.
+    double LineHeightOf(const BlockText& text, std::size_t start, std::size_t end,
+                        const ComputedStyle& blockStyle) {
+        FontMetrics& strutFont = FontOf(blockStyle, blockStyle.fontSize);
+        const double strutLeading = (UsedLineHeight(blockStyle) - strutFont.extents().ascent -
+                                     strutFont.extents().descent) /
+                                    2;
+        double above = strutFont.extents().ascent + strutLeading;
+        double below = strutFont.extents().descent + strutLeading;
+        for (std::size_t i = start; i < end; ++i) {
+            const Piece& piece = text.pieces[i];
+            if (piece.blank || piece.kind == Piece::Kind::Float) {
+                continue;
+            }
+            const Extent extent = ExtentOf(text, piece);
+            above = std::max(above, extent.ascent);
+            below = std::max(below, extent.descent);
+        }
+        return std::max(0.0, above + below);
+    }
+
     // Lays out a block's inline content in lines from `top`; gives their height and the first
     // line's baseline.
     double LayOutLines(BoxIndex index, double x, double top, double width, double& firstBaseline) {
@@ -1529,6 +1666,12 @@ class Layouter {
         bool firstLine = true;
         std::size_t mark = 0;
         const std::vector<Piece>& pieces = text.pieces;
+        // Floats met on a line with no room left for them, placed once the line is.
+        std::vector<std::uint32_t> pending;
+        // The height over which a line asks the floats for room: the strut's, or more once a
+        // taller line was found to reach a float the strut did not.
+        double bandHeight = UsedLineHeight(blockStyle);
+        int retries = 0;
         while (true) {
             gather(start + kLookahead);
             if (start >= pieces.size()) {
@@ -1544,7 +1687,9 @@ class Layouter {
                 continue;
             }
             const double lineIndent = firstLine ? indent : 0.0;
-            const double available = std::max(kMinimumLineWidth, width - lineIndent);
+            const FreeBand band = floats_.empty() ? FreeBand{x, width, false}
+                                                  : floats_.FreeAt(y, bandHeight, x, width);
+            const double available = std::max(kMinimumLineWidth, band.width - lineIndent);
             const bool noWrap = blockStyle.whiteSpace == CssWhiteSpace::Nowrap ||
                                 blockStyle.whiteSpace == CssWhiteSpace::Pre;
             // Greedy breaking: as many pieces as fit, ending at the last break opportunity.
@@ -1552,6 +1697,8 @@ class Layouter {
             std::size_t end = start;
             std::size_t lastBreak = start;  // a line may end before this piece
             bool forced = false;
+            bool floatPlaced = false;
+            bool tooNarrow = false;
             while (true) {
                 if (end >= pieces.size()) {
                     if (gatherer.Done()) {
@@ -1564,6 +1711,23 @@ class Layouter {
                 if (piece.kind == Piece::Kind::Break) {
                     forced = true;
                     break;
+                }
+                if (piece.kind == Piece::Kind::Float) {
+                    FloatBox& box = text.floats[piece.picture];
+                    if (!box.placed) {
+                        box.placed = true;
+                        // A float goes at the top of its line where it fits beside what the
+                        // line holds so far, the line then broken again in the room left;
+                        // otherwise below the line.
+                        if (used == 0 || used + box.block.width <= available + 0.01) {
+                            PlaceFloat(box, y, x, width);
+                            floatPlaced = true;
+                            break;
+                        }
+                        pending.push_back(piece.picture);
+                    }
+                    ++end;
+                    continue;
                 }
                 const bool opportunity =
                     end > start && !piece.blank &&
@@ -1578,37 +1742,76 @@ class Layouter {
                     end > start) {
                     if (lastBreak > start) {
                         end = lastBreak;
+                    } else {
+                        tooNarrow = true;
                     }
                     break;
                 }
                 used += piece.advance;
                 ++end;
             }
+            if (floatPlaced) {
+                continue;
+            }
             // The line holds [start, end); trailing blanks hang and take no room.
             std::size_t visibleEnd = end;
             while (visibleEnd > start && pieces[visibleEnd - 1].blank && !keepsBlanks) {
                 --visibleEnd;
             }
+            if (band.narrowed) {
+                // A word that does not fit beside the floats goes below the nearest of them;
+                // a line taller than asked for asks again over its own height.
+                const double next = floats_.NextBottom(y, bandHeight);
+                if (tooNarrow && next > y) {
+                    y = next;
+                    Unplace(text, pending);
+                    continue;
+                }
+            }
+            if (!floats_.empty() && retries < 4) {
+                const double tall = LineHeightOf(text, start, visibleEnd, blockStyle);
+                const FreeBand over = floats_.FreeAt(y, tall, x, width);
+                if (tall > bandHeight + 0.01 &&
+                    (over.left > band.left + 0.01 || over.width < band.width - 0.01)) {
+                    bandHeight = tall;
+                    ++retries;
+                    Unplace(text, pending);
+                    continue;
+                }
+            }
+            bandHeight = UsedLineHeight(blockStyle);
+            retries = 0;
             const double lineTop = y;
             double baseline = 0;
+            const bool onlyFloats =
+                visibleEnd > start &&
+                std::all_of(pieces.begin() + static_cast<std::ptrdiff_t>(start),
+                            pieces.begin() + static_cast<std::ptrdiff_t>(visibleEnd),
+                            [](const Piece& piece) { return piece.kind == Piece::Kind::Float; });
+            // A line of floats alone takes no room, as though it were not there.
             const double height =
-                PlaceLine(text, start, visibleEnd, x, lineTop, width, lineIndent, blockStyle,
-                          forced || (end >= pieces.size() && gatherer.Done()), baseline);
+                onlyFloats
+                    ? 0.0
+                    : PlaceLine(text, start, visibleEnd, band.left, lineTop, band.width, lineIndent,
+                                blockStyle, forced || (end >= pieces.size() && gatherer.Done()),
+                                baseline);
             while (mark < text.marks.size() && text.marks[mark].first < end) {
                 MarkTop(text.marks[mark].second, lineTop);
                 ++mark;
             }
-            if (firstLine) {
+            if (firstLine && !onlyFloats) {
                 firstBaseline = baseline;
+                firstLine = false;
             }
             y += height;
-            firstLine = false;
+            PlacePending(text, pending, y, x, width);
             start = forced ? end + 1 : end;
             if (start > kLookahead) {
                 Forget(text, start, mark);
                 start = 0;
             }
         }
+        PlacePending(text, pending, y, x, width);
         while (mark < text.marks.size()) {
             MarkTop(text.marks[mark].second, y);
             ++mark;
@@ -1656,7 +1859,7 @@ class Layouter {
             const Piece& piece = text.pieces[i];
             used += piece.advance;
             blanks += piece.blank;
-            if (piece.blank) {
+            if (piece.blank || piece.kind == Piece::Kind::Float) {
                 continue;
             }
             const Extent extent = ExtentOf(text, piece);
@@ -1770,6 +1973,9 @@ class Layouter {
         std::vector<Span> spans;
         for (const std::size_t i : order) {
             const Piece& piece = text.pieces[i];
+            if (piece.kind == Piece::Kind::Float) {
+                continue;
+            }
             double advance = piece.advance + (piece.blank ? extraPerBlank : 0);
             if (piece.kind == Piece::Kind::InlineBlock) {
                 closeRun();
@@ -1949,6 +2155,11 @@ class Layouter {
 
     const LayoutInput& in_;
     PageLayout out_;
+    // The floats of this layout's block formatting context, and the box that makes it: the
+    // root's, or an inline block's or float's laid out apart.
+    FloatArea floats_;
+    BoxIndex bfcRoot_ = kNoBox;
+    bool clampRoot_ = false;
     std::unordered_map<cairo_scaled_font_t*, std::uint32_t> fontIndex_;
     // The base direction of the lines being laid out.
     bool lineRtl_ = false;
