@@ -102,22 +102,21 @@ class FaceMatchingTest : public ::testing::Test {
         book_.OpenBook("urn:uuid:9f3c2a71-5e04-4b8d-a6c9-12ef34ab56cd");
     }
 
+    // Reads the members, counting each read.
+    MemberReader Reader() {
+        return [this](std::string_view path) -> std::optional<std::string> {
+            ++reads_[std::string(path)];
+            const auto found = members_.find(std::string(path));
+            if (found == members_.end()) {
+                return std::nullopt;
+            }
+            return found->second;
+        };
+    }
     DocumentFonts Fonts(std::vector<FontFaceRule> rules) {
-        return DocumentFonts(book_, std::move(rules),
-                             [this](std::string_view path) -> std::optional<std::string> {
-                                 ++reads_[std::string(path)];
-                                 const auto found = members_.find(std::string(path));
-                                 if (found == members_.end()) {
-                                     return std::nullopt;
-                                 }
-                                 return found->second;
-                             });
+        return DocumentFonts(book_, std::move(rules), Reader());
     }
-    cairo_font_face_t* Face(const std::string& path) {
-        return book_.FaceAt(path, [this](std::string_view p) -> std::optional<std::string> {
-            return members_.at(std::string(p));
-        });
-    }
+    cairo_font_face_t* Face(const std::string& path) { return book_.FaceAt(path, Reader()); }
 
     std::map<std::string, std::string> members_;
     std::map<std::string, int> reads_;

@@ -59,7 +59,7 @@ TEST(FontObfuscationTest, ZerosShowTheKeyOverTheScrambledLength) {
 
 TEST(FontObfuscationTest, UndoingTwiceGivesTheBytesBackAndShortFontsAreWhole) {
     for (const FontObfuscation method : {FontObfuscation::Idpf, FontObfuscation::Adobe}) {
-        std::string font = "\x00\x01\x00\x00 a font shorter than the key span";
+        std::string font = std::string("\x00\x01\x00\x00", 4) + " a font shorter than the key span";
         const std::string original = font;
         ASSERT_TRUE(UndoFontObfuscation(font, method, kIdentifier));
         EXPECT_NE(font, original);
