@@ -62,6 +62,9 @@ class FamilyChooser {
         return families.empty() ? kDefault : families.back();
     }
 
+    // Whether `family` stands for an installed font (or a generic one).
+    bool Has(const std::string& family) { return IsGeneric(family) || Installed(family); }
+
   private:
     static bool IsGeneric(std::string_view family) {
         return family == "serif" || family == "sans-serif" || family == "monospace" ||
@@ -899,10 +902,29 @@ class Layouter {
     }
 
     FontMetrics& FontOf(const ComputedStyle& style, double size) {
-        const std::string& family = Families().Choose(style.fontFamily);
         const int slant = style.fontStyle == CssFontStyle::Normal ? 0 : 1;
         const int weight = style.fontWeight >= 600 ? 1 : 0;
+        if (in_.bookFonts != nullptr) {
+            if (FontMetrics* font = BookFontOf(style, slant, weight, size)) {
+                return *font;
+            }
+        }
+        const std::string& family = Families().Choose(style.fontFamily);
         return in_.fonts.Find(in_.cr, family, slant, weight, std::clamp(size, 1.0, 2000.0));
+    }
+
+    // The book's own face for the style, when a family the book declares comes before any
+    // installed one in its list (see BookFontStyle).
+    FontMetrics* BookFontOf(const ComputedStyle& style, int slant, int weight, double size) {
+        const auto face =
+            BookFontFace(*in_.bookFonts, style.fontFamily, style.fontWeight,
+                         style.fontStyle != CssFontStyle::Normal,
+                         [](const std::string& family) { return Families().Has(family); });
+        if (!face) {
+            return nullptr;
+        }
+        return &in_.fonts.Find(in_.cr, face->second, face->first, slant, weight,
+                               std::clamp(size, 1.0, 2000.0));
     }
 
     // The style a word is dumped with: the face's own family (what fontconfig chose for the

@@ -84,6 +84,8 @@ struct DocumentViewData {
     bool shownCss = true;
     // The open book's sheets, read once for all its documents and cleared with the book.
     SheetCache sheets;
+    // The fonts the open book carries, shared by the view and the export like the sheets.
+    BookFonts bookFonts;
 
     // The colours the screen shows the page in, and those of the paint under way: the screen's
     // inside Draw, the book's own elsewhere, so that an export is in Day unless asked.

@@ -18,6 +18,7 @@ StyleInputs DocumentView::StyleInputsFor(const Settings& settings) {
     inputs.bookStyles = data.cssEnabled;
     inputs.debugCss = data.debug.debugCss;
     inputs.sheets = &data.sheets;
+    inputs.bookFonts = &data.bookFonts;
     inputs.readMember = [&data](std::string_view path) -> std::optional<std::string> {
         return ArchiveOf(data.book).Read(path);
     };
