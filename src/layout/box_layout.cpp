@@ -16,6 +16,7 @@
 #include "layout/font_fallback.hpp"
 #include "layout/text_shaping.hpp"
 #include "layout/utf8.hpp"
+#include "media/svg_embedding.hpp"
 
 namespace quirelle {
 
@@ -774,7 +775,11 @@ class Layouter {
             out += ' ';
             out += attributeName;
             out += "=\"";
-            escape(in_.tree.ValueOf(attribute), true);
+            if (IsSvgPictureReference(name, attributeName)) {
+                escape(DetachedSvgReference(in_.documentPath, in_.tree.ValueOf(attribute)), true);
+            } else {
+                escape(in_.tree.ValueOf(attribute), true);
+            }
             out += '"';
         }
         // The drawing is read on its own, away from the document that declared its namespaces:
