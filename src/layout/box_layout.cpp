@@ -18,6 +18,7 @@
 #include "layout/table_layout.hpp"
 #include "layout/text_shaping.hpp"
 #include "layout/utf8.hpp"
+#include "media/svg_embedding.hpp"
 
 namespace quirelle {
 
@@ -1116,7 +1117,11 @@ class Layouter {
             out += ' ';
             out += attributeName;
             out += "=\"";
-            escape(in_.tree.ValueOf(attribute), true);
+            if (IsSvgPictureReference(name, attributeName)) {
+                escape(DetachedSvgReference(in_.documentPath, in_.tree.ValueOf(attribute)), true);
+            } else {
+                escape(in_.tree.ValueOf(attribute), true);
+            }
             out += '"';
         }
         // The drawing is read on its own, away from the document that declared its namespaces:
