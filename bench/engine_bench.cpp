@@ -10,8 +10,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -292,6 +294,69 @@ void BM_WholeLayout(benchmark::State& state) {
 }
 BENCHMARK(BM_WholeLayout)->Unit(benchmark::kMillisecond);
 
+// 4b. An illustrated chapter: the chapter with ten floated pictures among its paragraphs, left
+// and right in turn, each beside the text of several paragraphs. Its counter is the layout's time
+// over a bare expat pass of the same text (goal: at most 10).
+std::string MakeFloatsChapter() {
+    std::string text = Chapter();
+    const std::size_t paragraphs =
+        static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+    std::size_t seen = 0;
+    int placed = 0;
+    for (std::size_t at = text.find("<p"); at != std::string::npos && placed < 10;
+         at = text.find("<p", at + 2)) {
+        if (++seen % std::max<std::size_t>(1, paragraphs / 11) != 0) {
+            continue;
+        }
+        const std::string picture = std::string("<img src=\"plate.png\" alt=\"\" style=\"float:") +
+                                    (placed % 2 == 0 ? "left" : "right") +
+                                    ";width:40%;margin:0 1em 0.5em 1em\"/>";
+        const std::size_t open = text.find('>', at) + 1;
+        text.insert(open, picture);
+        ++placed;
+    }
+    return text;
+}
+
+void BM_FloatedPicturesChapter(benchmark::State& state) {
+    const std::string text = MakeFloatsChapter();
+    const quirelle::StyleInputs inputs = Inputs();
+    quirelle::FontCache fonts;
+    quirelle::CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1));
+    quirelle::CairoContext cr(cairo_create(surface.get()));
+    const quirelle::PictureSizer plate = [](const std::string&) {
+        return std::optional<quirelle::PictureSize>(quirelle::PictureSize{600, 400});
+    };
+    const auto cpu = [] { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; };
+    // The reference, on the same text: the best of a few bare expat passes.
+    double expat = 1e9;
+    for (int i = 0; i < 20; ++i) {
+        const double start = cpu();
+        XML_Parser parser = XML_ParserCreate(nullptr);
+        XML_SetElementHandler(
+            parser, [](void*, const XML_Char*, const XML_Char**) {}, [](void*, const XML_Char*) {});
+        XML_SetCharacterDataHandler(parser, [](void*, const XML_Char*, int) {});
+        benchmark::DoNotOptimize(XML_Parse(parser, text.data(), static_cast<int>(text.size()), 1));
+        XML_ParserFree(parser);
+        expat = std::min(expat, cpu() - start);
+    }
+    double floats = 0;
+    double spent = 0;
+    for (auto _ : state) {
+        const double start = cpu();
+        std::unique_ptr<quirelle::DocumentLayout> layout = quirelle::BuildDocumentLayout(
+            text, kDocumentPath, inputs, fonts, cr.get(), kWidth, kHeight, plate);
+        spent += cpu() - start;
+        benchmark::DoNotOptimize(layout.get());
+        floats = static_cast<double>(layout->page.pictures.size());
+    }
+    state.counters["pictures"] = floats;
+    state.counters["expat_ratio"] =
+        expat > 0 ? spent / static_cast<double>(state.iterations()) / expat : 0;
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_FloatedPicturesChapter)->Unit(benchmark::kMillisecond);
+
 // 5. A scroll step: one 1000 x 800 slice of a chapter laid out once, painted onto the window's
 // surface. The first argument is the chapter's size (8 KB, and a novel published as one
 // 3.5 MB chapter), the second where the slice is: 0 at the top, 1 in the middle.
@@ -334,6 +399,69 @@ BENCHMARK(BM_ScrollPaint)
     ->Args({3'500'000, 1})
     ->Unit(benchmark::kMillisecond);
 
+// 6. A chapter of an illustrated book with a table of 50 rows of 8 cells (a ledger, a
+// timetable): some prose around the table, whose cells are measured and laid out again at their
+// columns' widths. Its whole layout against a bare expat pass over the same text.
+const std::string& TableChapter() {
+    static const std::string chapter = [] {
+        std::string table =
+            "<table border=\"1\" cellpadding=\"3\"><caption>The ledger</caption>"
+            "<thead><tr>";
+        for (int c = 0; c < 8; ++c) {
+            table += "<th>Column " + std::to_string(c + 1) + "</th>";
+        }
+        table += "</tr></thead><tbody>";
+        for (int r = 0; r < 50; ++r) {
+            table += "<tr>";
+            for (int c = 0; c < 8; ++c) {
+                table += c == 0
+                             ? "<td>The keeper's entry for day " + std::to_string(r + 1) + "</td>"
+                             : "<td>" + std::to_string((r * 37 + c * 11) % 1000) + "</td>";
+            }
+            table += "</tr>";
+        }
+        table += "</tbody></table>";
+        std::string text = MakeChapter(20'000);
+        const std::size_t end = text.rfind("</body>");
+        const std::size_t middle = text.find("</p>", text.size() / 2) + 4;
+        if (end != std::string::npos && middle > 4 && middle < end) {
+            text.insert(middle, table);
+        }
+        return text;
+    }();
+    return chapter;
+}
+
+void BM_TableChapterExpat(benchmark::State& state) {
+    const std::string& text = TableChapter();
+    for (auto _ : state) {
+        XML_Parser parser = XML_ParserCreate(nullptr);
+        XML_SetElementHandler(
+            parser, [](void*, const XML_Char*, const XML_Char**) {}, [](void*, const XML_Char*) {});
+        XML_SetCharacterDataHandler(parser, [](void*, const XML_Char*, int) {});
+        benchmark::DoNotOptimize(XML_Parse(parser, text.data(), static_cast<int>(text.size()), 1));
+        XML_ParserFree(parser);
+    }
+}
+BENCHMARK(BM_TableChapterExpat)->Unit(benchmark::kMillisecond);
+
+void BM_TableChapterLayout(benchmark::State& state) {
+    const std::string& text = TableChapter();
+    const quirelle::StyleInputs inputs = Inputs();
+    quirelle::FontCache fonts;
+    quirelle::CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1));
+    quirelle::CairoContext cr(cairo_create(surface.get()));
+    std::size_t blocks = 0;
+    for (auto _ : state) {
+        std::unique_ptr<quirelle::DocumentLayout> layout = quirelle::BuildDocumentLayout(
+            text, kDocumentPath, inputs, fonts, cr.get(), kWidth, kHeight, {});
+        blocks = layout->page.blocks.size();
+        benchmark::DoNotOptimize(layout.get());
+    }
+    state.counters["blocks"] = static_cast<double>(blocks);
+}
+BENCHMARK(BM_TableChapterLayout)->Unit(benchmark::kMillisecond);
+
 // Prints the results as usual, then each goal with the number it is about.
 class GoalReporter : public benchmark::ConsoleReporter {
   public:
@@ -368,6 +496,15 @@ class GoalReporter : public benchmark::ConsoleReporter {
                         std::string(stage) == "BM_WholeLayout" ? " (goal: at most 10)" : "");
                 }
             }
+        }
+        const auto tableExpat = seconds_.find("BM_TableChapterExpat");
+        const auto tableLayout = seconds_.find("BM_TableChapterLayout");
+        if (tableExpat != seconds_.end() && tableLayout != seconds_.end() &&
+            tableExpat->second > 0) {
+            std::printf(
+                "BM_TableChapterLayout / its bare expat pass (CPU time): %.2f (goal: at "
+                "most 10)\n",
+                tableLayout->second / tableExpat->second);
         }
         for (const char* where : {"0", "1"}) {
             const auto shortStep = seconds_.find(std::string("BM_ScrollPaint/8000/") + where);

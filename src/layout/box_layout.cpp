@@ -13,9 +13,12 @@
 
 #include "document/text_offset.hpp"
 #include "layout/character_class.hpp"
+#include "layout/float_area.hpp"
 #include "layout/font_fallback.hpp"
+#include "layout/table_layout.hpp"
 #include "layout/text_shaping.hpp"
 #include "layout/utf8.hpp"
+#include "media/svg_embedding.hpp"
 
 namespace quirelle {
 
@@ -59,6 +62,9 @@ class FamilyChooser {
         static const std::string kDefault = "serif";
         return families.empty() ? kDefault : families.back();
     }
+
+    // Whether `family` stands for an installed font (or a generic one).
+    bool Has(const std::string& family) { return IsGeneric(family) || Installed(family); }
 
   private:
     static bool IsGeneric(std::string_view family) {
@@ -105,7 +111,7 @@ FamilyChooser& Families() {
 
 // One piece of a line: a cluster of shaped text, an inline picture, or a forced break.
 struct Piece {
-    enum class Kind : std::uint8_t { Cluster, Picture, Break, InlineBlock };
+    enum class Kind : std::uint8_t { Cluster, Picture, Break, InlineBlock, Float };
     Kind kind = Kind::Cluster;
     std::uint32_t run = 0;  // into the block's shaped runs
     std::uint32_t cluster = 0;
@@ -143,8 +149,17 @@ class Layouter {
         double baseline = 0;
     };
 
+    // A float laid out, waiting for its place.
+    struct FloatBox {
+        InlineBlock block;
+        FloatSide side = FloatSide::Left;
+        CssClear clear = CssClear::None;
+        bool placed = false;
+    };
+
     // Lays out an inline block at the widest its content needs, within `available`.
-    InlineBlock LayOutInlineBlock(BoxIndex index, double available) {
+    // A float (`clamp`) is never wider than `available`, whatever width it asks for.
+    InlineBlock LayOutInlineBlock(BoxIndex index, double available, bool clamp = false) {
         const ComputedStyle& style = StyleOf(index);
         const double marginTop = Resolve(style.marginTop, available);
         const double marginBottom = Resolve(style.marginBottom, available);
@@ -157,6 +172,8 @@ class Layouter {
             Layouter probe(in_);
             probe.nested_ = true;
             probe.shrinkDepth_ = shrinkDepth_ + 1;
+            probe.bfcRoot_ = index;
+            probe.clampRoot_ = clamp;
             probe.LayOutBlock(index, 0, 0, available);
             double extent = 0;
             for (const LineBox& line : probe.out_.lines) {
@@ -173,6 +190,8 @@ class Layouter {
         Layouter layouter(in_);
         layouter.nested_ = true;
         layouter.shrinkDepth_ = shrinkDepth_ + 1;
+        layouter.bfcRoot_ = index;
+        layouter.clampRoot_ = clamp;
         InlineBlock block;
         const double height = layouter.LayOutBlock(index, 0, marginTop, containing);
         block.page = std::move(layouter.out_);
@@ -203,6 +222,7 @@ class Layouter {
             out_.canvas = CanvasColor(in_.boxes.box(root).node);
             CanvasPicture(in_.boxes.box(root).node);
             const double top = TopMargin(root, in_.width).Sum();
+            bfcRoot_ = root;
             const double height = LayOutBlock(root, 0, top, in_.width);
             out_.height = top + height + BottomMargin(root, in_.width).Sum();
         }
@@ -300,8 +320,8 @@ class Layouter {
             }
             const ComputedStyle& style = StyleOf(box);
             margins.Add(Resolve(style.marginTop, containingWidth));
-            if (b.kind != BoxKind::Block || b.itemCount > 0 || BorderTop(style) > 0 ||
-                Resolve(style.paddingTop, containingWidth) > 0) {
+            if (b.kind != BoxKind::Block || b.itemCount > 0 || IsTable(style) ||
+                BorderTop(style) > 0 || Resolve(style.paddingTop, containingWidth) > 0) {
                 return margins;
             }
             box = b.firstChild;
@@ -313,7 +333,7 @@ class Layouter {
         const Box& b = in_.boxes.box(box);
         const ComputedStyle& style = StyleOf(box);
         return HasOwnElement(box) && b.kind == BoxKind::Block && b.itemCount == 0 &&
-               b.lastChild != kNoBox && BorderBottom(style) == 0 &&
+               b.lastChild != kNoBox && !IsTable(style) && BorderBottom(style) == 0 &&
                Resolve(style.paddingBottom, containingWidth) == 0 &&
                style.height.unit == LengthUnit::Auto;
     }
@@ -415,10 +435,17 @@ class Layouter {
     double LayOutBlock(BoxIndex index, double x, double y, double containingWidth) {
         const Box& box = in_.boxes.box(index);
         const ComputedStyle& style = StyleOf(index);
+        if (HasOwnElement(index) && box.kind == BoxKind::Block && IsTable(style)) {
+            return LayOutTable(index, x, y, containingWidth);
+        }
         double marginLeft = 0;
         double width = containingWidth;
-        if (HasOwnElement(index)) {
+        // A table cell fills the columns it was given, whatever width it asked for.
+        if (HasOwnElement(index) && index != bareBox_) {
             HorizontalBox(style, containingWidth, marginLeft, width);
+            if (index == bfcRoot_ && clampRoot_) {
+                width = std::min(width, std::max(0.0, containingWidth - marginLeft));
+            }
         }
         const double left = x + marginLeft;
         const bool own = HasOwnElement(index);
@@ -443,7 +470,9 @@ class Layouter {
         double contentHeight = 0;
         double firstBaseline = std::numeric_limits<double>::quiet_NaN();
         if (box.kind == BoxKind::Replaced) {
-            contentHeight = PlaceReplaced(box.node, contentX, contentTop, contentWidth, true);
+            // The box's width already applies the picture's percentage: it is not taken twice.
+            contentHeight =
+                PlaceReplaced(box.node, contentX, contentTop, contentWidth, true, containingWidth);
         } else if (box.itemCount > 0) {
             contentHeight = LayOutLines(index, contentX, contentTop, contentWidth, firstBaseline);
         } else {
@@ -454,11 +483,20 @@ class Layouter {
             bool first = true;
             for (BoxIndex child = box.firstChild; child != kNoBox;
                  child = in_.boxes.box(child).nextSibling) {
+                if (FloatsOnly(child)) {
+                    // Floats between blocks take no room in the flow, nor part the margins
+                    // around them.
+                    LayOutBlock(child, contentX, cursor + previous.Sum(), contentWidth);
+                    continue;
+                }
                 Margins gap = previous;
                 if (!(first && topThrough)) {
                     gap.Add(TopMargin(child, contentWidth));
                 }
-                const double childTop = cursor + gap.Sum();
+                double childTop = cursor + gap.Sum();
+                if (HasOwnElement(child)) {
+                    childTop = Cleared(StyleOf(child).clear, childTop);
+                }
                 const double childHeight = LayOutBlock(child, contentX, childTop, contentWidth);
                 cursor = childTop + childHeight;
                 previous = BottomMargin(child, contentWidth);
@@ -468,6 +506,10 @@ class Layouter {
                 cursor += previous.Sum();
             }
             contentHeight = cursor - contentTop;
+        }
+        if (index == bfcRoot_) {
+            // A formatting context's box holds its floats.
+            contentHeight = std::max(contentHeight, floats_.BottomBelow(contentTop) - contentTop);
         }
         if (own && style.height.unit == LengthUnit::Px) {
             contentHeight = style.height.value;
@@ -482,13 +524,295 @@ class Layouter {
         const double height = borderTop + paddingTop + contentHeight + paddingBottom +
                               (own ? BorderBottom(style) : 0);
         if (own) {
-            PaintBoxDecorations(style, firstItem, left, y, width, height);
+            if (index != bareBox_) {
+                PaintBoxDecorations(style, firstItem, left, y, width, height);
+            }
             out_.blocks.push_back({box.node, left, y, width, height});
             if (box.listItem) {
                 PlaceMarker(index, contentX, contentTop, firstBaseline);
             }
         }
         return height;
+    }
+
+    static bool IsTable(const ComputedStyle& style) { return style.display == CssDisplay::Table; }
+
+    // ----- Tables -----
+
+    // How narrow a cell can be and how wide its content runs unbroken, from one layout of it
+    // as wide as the table may be.
+    TableCellWidths MeasureCell(BoxIndex cell, double available) {
+        Layouter probe(in_);
+        probe.nested_ = true;
+        probe.measuring_ = true;
+        probe.bareBox_ = cell;
+        probe.shrinkDepth_ = shrinkDepth_ + 1;
+        probe.LayOutBlock(cell, 0, 0, available);
+        const ComputedStyle& style = StyleOf(cell);
+        const bool own = HasOwnElement(cell);
+        const double left =
+            own ? UsedBorderWidth(style, BoxSide::Left) + Resolve(style.paddingLeft, available) : 0;
+        const double right =
+            own ? UsedBorderWidth(style, BoxSide::Right) + Resolve(style.paddingRight, available)
+                : 0;
+        const PageLayout& page = probe.out_;
+        double widest = left;
+        double longest = left;
+        for (const LineBox& line : page.lines) {
+            widest = std::max(widest, line.x + line.width);
+            // Words that touch (a change of style inside a word) cannot be parted.
+            double start = 0;
+            double end = -1;
+            for (std::uint32_t w = line.firstWord; w < line.firstWord + line.wordCount; ++w) {
+                const PlacedWord& word = page.words[w];
+                if (std::abs(word.x - end) > 0.01) {
+                    start = word.x;
+                }
+                end = word.x + word.width;
+                longest = std::max(longest, line.x + (end - start));
+            }
+        }
+        for (const PlacedPicture& picture : page.pictures) {
+            widest = std::max(widest, picture.x + picture.width);
+            longest = std::max(longest, left + picture.width);
+        }
+        TableCellWidths widths;
+        widths.max = widest + right;
+        widths.min =
+            style.whiteSpace == CssWhiteSpace::Nowrap || style.whiteSpace == CssWhiteSpace::Pre
+                ? widths.max
+                : std::min(longest + right, widths.max);
+        if (own && style.width.unit == LengthUnit::Px) {
+            widths.width = ComputedLength::Px(style.width.value + left + right);
+        } else if (own) {
+            widths.width = style.width;
+        }
+        return widths;
+    }
+
+    // A cell laid out apart at its column's width, from (0, 0), to be placed once its row's
+    // height is known.
+    InlineBlock LayOutCell(BoxIndex cell, double width) {
+        Layouter layouter(in_);
+        layouter.nested_ = true;
+        layouter.measuring_ = measuring_;
+        layouter.bareBox_ = cell;
+        layouter.shrinkDepth_ = shrinkDepth_ + 1;
+        InlineBlock block;
+        block.height = layouter.LayOutBlock(cell, 0, 0, width);
+        block.page = std::move(layouter.out_);
+        block.marks = std::move(layouter.marks_);
+        block.width = width;
+        block.baseline =
+            block.page.lines.empty() ? block.height : block.page.lines.front().baseline;
+        return block;
+    }
+
+    // A table with its captions: columns sized by their content within the width there is,
+    // rows as tall as their tallest cell. Gives the height from the top caption's top to the
+    // bottom caption's bottom.
+    double LayOutTable(BoxIndex index, double x, double y, double containingWidth) {
+        const ComputedStyle& style = StyleOf(index);
+        const NodeIndex node = in_.boxes.box(index).node;
+        MarkTop(node, y);
+        const TableGrid grid = BuildTableGrid(in_.boxes, in_.tree, in_.styles, index);
+        const bool collapse = style.borderCollapse == CssBorderCollapse::Collapse;
+        const double borderLeft = UsedBorderWidth(style, BoxSide::Left);
+        const double borderRight = UsedBorderWidth(style, BoxSide::Right);
+        const double borderTop = BorderTop(style);
+        const double borderBottom = BorderBottom(style);
+        const auto padding = [&](const ComputedLength& length) {
+            return collapse ? 0.0 : Resolve(length, containingWidth);
+        };
+        const double insetLeft = borderLeft + padding(style.paddingLeft);
+        const double insetRight = borderRight + padding(style.paddingRight);
+        const double insetTop = borderTop + padding(style.paddingTop);
+        const double insetBottom = borderBottom + padding(style.paddingBottom);
+        const double marginLeft = std::max(0.0, Resolve(style.marginLeft, containingWidth));
+        const double marginRight = std::max(0.0, Resolve(style.marginRight, containingWidth));
+        const double area = std::max(0.0, containingWidth - marginLeft - marginRight);
+
+        // Collapsed borders: neighbouring cells overlap by the widest cell border, so that a
+        // border between two of them is drawn once, where theirs meet.
+        double overlap = 0;
+        if (collapse) {
+            for (const TableGridCell& cell : grid.cells) {
+                const ComputedStyle& cellStyle = StyleOf(cell.box);
+                if (HasOwnElement(cell.box)) {
+                    for (const BoxSide side :
+                         {BoxSide::Top, BoxSide::Right, BoxSide::Bottom, BoxSide::Left}) {
+                        overlap = std::max(overlap, UsedBorderWidth(cellStyle, side));
+                    }
+                }
+            }
+        }
+        const double spacingX = collapse ? -overlap : style.borderSpacingX;
+        const double spacingY = collapse ? -overlap : style.borderSpacingY;
+        const double columns = grid.columns;
+        // The gaps at the grid's edges: in collapsed tables a cell's border lies on the table's.
+        const double edgeLeft = collapse ? std::max(0.0, overlap - borderLeft) : spacingX;
+        const double edgeRight = collapse ? std::max(0.0, overlap - borderRight) : spacingX;
+        const double edgeY = collapse ? std::max(0.0, overlap - borderTop) : spacingY;
+        const double gaps = columns > 0 ? edgeLeft + edgeRight + (columns - 1) * spacingX : 0;
+        const double chrome = insetLeft + insetRight + gaps;
+
+        ColumnWidthInput input;
+        input.columns = grid.columns;
+        input.columnWidths = grid.columnWidths;
+        input.spacing = spacingX;
+        input.available = area - chrome;
+        if (style.width.unit != LengthUnit::Auto) {
+            input.specified = Resolve(style.width, containingWidth) - chrome;
+        }
+        // Tables nested past a depth no book reaches share their width out evenly instead:
+        // each level measures its cells and lays them out again.
+        const bool measure = shrinkDepth_ < kMaxShrinkDepth;
+        for (const TableGridCell& cell : grid.cells) {
+            TableCellWidths widths = measure ? MeasureCell(cell.box, area) : TableCellWidths{};
+            widths.column = cell.column;
+            widths.span = cell.columnSpan;
+            input.cells.push_back(widths);
+        }
+        const ColumnWidthResult columnWidths = ComputeColumnWidths(input);
+        const double tableWidth = chrome + columnWidths.total;
+        double left = x + marginLeft;
+        if (style.marginLeft.unit == LengthUnit::Auto) {
+            const double free = std::max(0.0, area - tableWidth);
+            left += style.marginRight.unit == LengthUnit::Auto ? free / 2 : free;
+        }
+
+        // Captions stand above the table (or below it), as wide as it.
+        double cursor = y;
+        const auto placeCaptions = [&](CssCaptionSide side) {
+            for (const BoxIndex caption : grid.captions) {
+                if (StyleOf(caption).captionSide != side) {
+                    continue;
+                }
+                const ComputedStyle& captionStyle = StyleOf(caption);
+                cursor += Resolve(captionStyle.marginTop, tableWidth);
+                cursor += LayOutBlock(caption, left, cursor, tableWidth);
+                cursor += Resolve(captionStyle.marginBottom, tableWidth);
+            }
+        };
+        placeCaptions(CssCaptionSide::Top);
+        const double tableTop = cursor;
+        const std::size_t firstItem = out_.items.size();
+
+        std::vector<double> columnX(grid.columns + 1, left + insetLeft + edgeLeft);
+        for (std::uint32_t c = 0; c < grid.columns; ++c) {
+            columnX[c + 1] = columnX[c] + columnWidths.widths[c] + spacingX;
+        }
+        const auto cellWidth = [&](const TableGridCell& cell) {
+            return columnX[cell.column + cell.columnSpan] - spacingX - columnX[cell.column];
+        };
+        std::vector<InlineBlock> laid;
+        laid.reserve(grid.cells.size());
+        for (const TableGridCell& cell : grid.cells) {
+            laid.push_back(LayOutCell(cell.box, cellWidth(cell)));
+        }
+        // Row heights: the tallest cell, its baseline-aligned cells lined up; then the cells
+        // that span rows stretch the last of them.
+        const std::size_t rows = grid.rows.size();
+        std::vector<double> rowHeight(rows, 0.0);
+        std::vector<double> rowBaseline(rows, 0.0);
+        const auto alignsBaseline = [&](std::size_t i) {
+            return StyleOf(grid.cells[i].box).verticalAlign.kind == VerticalAlignKind::Baseline;
+        };
+        for (std::size_t i = 0; i < grid.cells.size(); ++i) {
+            if (alignsBaseline(i)) {
+                rowBaseline[grid.cells[i].row] =
+                    std::max(rowBaseline[grid.cells[i].row], laid[i].baseline);
+            }
+        }
+        for (std::size_t r = 0; r < rows; ++r) {
+            const BoxIndex row = grid.rows[r].box;
+            if (row != kNoBox && StyleOf(row).height.unit == LengthUnit::Px) {
+                rowHeight[r] = StyleOf(row).height.value;
+            }
+        }
+        const auto shiftOf = [&](std::size_t i, double height) {
+            const TableGridCell& cell = grid.cells[i];
+            switch (StyleOf(cell.box).verticalAlign.kind) {
+                case VerticalAlignKind::Baseline:
+                    return rowBaseline[cell.row] - laid[i].baseline;
+                case VerticalAlignKind::Middle:
+                    return std::max(0.0, (height - laid[i].height) / 2);
+                case VerticalAlignKind::Bottom:
+                    return std::max(0.0, height - laid[i].height);
+                default:
+                    return 0.0;
+            }
+        };
+        for (std::size_t i = 0; i < grid.cells.size(); ++i) {
+            if (grid.cells[i].rowSpan == 1) {
+                const std::uint32_t r = grid.cells[i].row;
+                rowHeight[r] = std::max(rowHeight[r], shiftOf(i, 0) + laid[i].height);
+            }
+        }
+        const auto spanned = [&](const TableGridCell& cell) {
+            double height = (cell.rowSpan - 1) * spacingY;
+            for (std::uint32_t r = cell.row; r < cell.row + cell.rowSpan; ++r) {
+                height += rowHeight[r];
+            }
+            return height;
+        };
+        for (std::size_t i = 0; i < grid.cells.size(); ++i) {
+            const TableGridCell& cell = grid.cells[i];
+            const double lacking = shiftOf(i, 0) + laid[i].height - spanned(cell);
+            if (cell.rowSpan > 1 && lacking > 0) {
+                rowHeight[cell.row + cell.rowSpan - 1] += lacking;
+            }
+        }
+        std::vector<double> rowTop(rows + 1, tableTop + insetTop + edgeY);
+        for (std::size_t r = 0; r < rows; ++r) {
+            rowTop[r + 1] = rowTop[r] + rowHeight[r] + spacingY;
+        }
+        const double gridHeight =
+            rows > 0 ? rowTop[rows] - spacingY +
+                           (collapse ? std::max(0.0, overlap - borderBottom) : spacingY) -
+                           (tableTop + insetTop)
+                     : 0;
+
+        // Rows' backgrounds under their cells, then each cell: its background and borders over
+        // the whole of its rows, its content where its vertical alignment puts it.
+        for (std::size_t r = 0; r < rows; ++r) {
+            const BoxIndex row = grid.rows[r].box;
+            if (row != kNoBox) {
+                MarkTop(in_.boxes.box(row).node, rowTop[r]);
+                const ComputedStyle& rowStyle = StyleOf(row);
+                const double rowWidth =
+                    std::max(0.0, columnX[grid.columns] - spacingX - columnX[0]);
+                AddRect(columnX[0], rowTop[r], rowWidth, rowHeight[r],
+                        rowStyle.backgroundColor.Resolve(rowStyle.color));
+                out_.blocks.push_back(
+                    {in_.boxes.box(row).node, columnX[0], rowTop[r], rowWidth, rowHeight[r]});
+            }
+        }
+        for (std::size_t i = 0; i < grid.cells.size(); ++i) {
+            const TableGridCell& cell = grid.cells[i];
+            const double cellX = columnX[cell.column];
+            const double cellTop = rowTop[cell.row];
+            const double height = spanned(cell);
+            InlineBlock& block = laid[i];
+            const double shift = shiftOf(i, height);
+            if (HasOwnElement(cell.box)) {
+                PaintBoxDecorations(StyleOf(cell.box), out_.items.size(), cellX, cellTop,
+                                    block.width, height);
+                if (!block.page.blocks.empty()) {
+                    // The cell's own box, laid out last, covers its rows.
+                    block.page.blocks.back().y = -shift;
+                    block.page.blocks.back().height = height;
+                }
+            }
+            Merge(block, cellX, cellTop + shift);
+        }
+
+        const double height = insetTop + gridHeight + insetBottom;
+        PaintBoxDecorations(style, firstItem, left, tableTop, tableWidth, height);
+        out_.blocks.push_back({node, left, tableTop, tableWidth, height});
+        cursor = tableTop + height;
+        placeCaptions(CssCaptionSide::Bottom);
+        return cursor - y;
     }
 
     void MarkTop(NodeIndex element, double y) {
@@ -579,10 +903,29 @@ class Layouter {
     }
 
     FontMetrics& FontOf(const ComputedStyle& style, double size) {
-        const std::string& family = Families().Choose(style.fontFamily);
         const int slant = style.fontStyle == CssFontStyle::Normal ? 0 : 1;
         const int weight = style.fontWeight >= 600 ? 1 : 0;
+        if (in_.bookFonts != nullptr) {
+            if (FontMetrics* font = BookFontOf(style, slant, weight, size)) {
+                return *font;
+            }
+        }
+        const std::string& family = Families().Choose(style.fontFamily);
         return in_.fonts.Find(in_.cr, family, slant, weight, std::clamp(size, 1.0, 2000.0));
+    }
+
+    // The book's own face for the style, when a family the book declares comes before any
+    // installed one in its list (see BookFontStyle).
+    FontMetrics* BookFontOf(const ComputedStyle& style, int slant, int weight, double size) {
+        const auto face =
+            BookFontFace(*in_.bookFonts, style.fontFamily, style.fontWeight,
+                         style.fontStyle != CssFontStyle::Normal,
+                         [](const std::string& family) { return Families().Has(family); });
+        if (!face) {
+            return nullptr;
+        }
+        return &in_.fonts.Find(in_.cr, face->second, face->first, slant, weight,
+                               std::clamp(size, 1.0, 2000.0));
     }
 
     // The style a word is dumped with: the face's own family (what fontconfig chose for the
@@ -774,7 +1117,11 @@ class Layouter {
             out += ' ';
             out += attributeName;
             out += "=\"";
-            escape(in_.tree.ValueOf(attribute), true);
+            if (IsSvgPictureReference(name, attributeName)) {
+                escape(DetachedSvgReference(in_.documentPath, in_.tree.ValueOf(attribute)), true);
+            } else {
+                escape(in_.tree.ValueOf(attribute), true);
+            }
             out += '"';
         }
         // The drawing is read on its own, away from the document that declared its namespaces:
@@ -804,8 +1151,12 @@ class Layouter {
         out += '>';
     }
 
-    // The size a replaced element takes, within `available` wide.
-    PlacedPicture SizeReplaced(NodeIndex element, double available) const {
+    // The size a replaced element takes, within `available` wide; its percentages are of
+    // `percentBase` where given, the containing block's width when the box's own width is
+    // `available` already.
+    PlacedPicture SizeReplaced(NodeIndex element, double available,
+                               std::optional<double> percentBase = std::nullopt) const {
+        const double base = percentBase.value_or(available);
         PlacedPicture picture;
         picture.element = element;
         const ComputedStyle& style = in_.styles[element];
@@ -839,15 +1190,14 @@ class Layouter {
         }
         // A percentage height is of the containing block's height, which the flow of a page
         // leaves open, so it counts as none.
-        const std::optional<double> widthAttribute =
-            DimensionAttribute(element, "width", available);
+        const std::optional<double> widthAttribute = DimensionAttribute(element, "width", base);
         const std::optional<double> heightAttribute =
             DimensionAttribute(element, "height", std::nullopt);
         const double ratio = naturalWidth > 0 ? naturalHeight / naturalWidth : 1.0;
         std::optional<double> width = widthAttribute;
         std::optional<double> height = heightAttribute;
         if (style.width.unit != LengthUnit::Auto) {
-            width = Resolve(style.width, available);
+            width = Resolve(style.width, base);
         }
         if (style.height.unit == LengthUnit::Px) {
             height = style.height.value;
@@ -866,7 +1216,7 @@ class Layouter {
         // its shape while it shrinks.
         double maxWidth = available;
         if (style.maxWidth.unit != LengthUnit::None) {
-            maxWidth = std::min(maxWidth, Resolve(style.maxWidth, available, maxWidth));
+            maxWidth = std::min(maxWidth, Resolve(style.maxWidth, base, maxWidth));
         }
         if (w > maxWidth && w > 0) {
             h *= maxWidth / w;
@@ -928,8 +1278,9 @@ class Layouter {
         return path;
     }
 
-    double PlaceReplaced(NodeIndex element, double x, double y, double available, bool block) {
-        PlacedPicture picture = SizeReplaced(element, available);
+    double PlaceReplaced(NodeIndex element, double x, double y, double available, bool block,
+                         std::optional<double> percentBase = std::nullopt) {
+        PlacedPicture picture = SizeReplaced(element, available, percentBase);
         picture.x = x;
         if (block) {
             const ComputedStyle& style = in_.styles[element];
@@ -956,6 +1307,7 @@ class Layouter {
         std::vector<NodeIndex> linkElements;
         std::vector<PlacedPicture> pictures;
         std::vector<InlineBlock> inlineBlocks;
+        std::vector<FloatBox> floats;
         std::vector<Decoration> decorations;
         std::vector<std::pair<std::size_t, NodeIndex>> marks;  // elements starting at a piece
     };
@@ -1186,6 +1538,15 @@ class Layouter {
                     text.pieces.push_back(piece);
                     break;
                 }
+                case InlineItem::Kind::Float: {
+                    Piece piece;
+                    piece.kind = Piece::Kind::Float;
+                    piece.element = item.node;
+                    piece.picture = static_cast<std::uint32_t>(text.floats.size());
+                    text.floats.push_back(LayOutFloat(item.box, width));
+                    text.pieces.push_back(piece);
+                    break;
+                }
                 case InlineItem::Kind::ForcedBreak: {
                     Piece piece;
                     piece.kind = Piece::Kind::Break;
@@ -1223,6 +1584,96 @@ class Layouter {
         }
     }
 
+    // ----- Floats -----
+
+    // Whether a box is a run of floats and nothing else (floats between blocks).
+    bool FloatsOnly(BoxIndex index) const {
+        if (HasOwnElement(index) || in_.boxes.box(index).itemCount == 0) {
+            return false;
+        }
+        bool any = false;
+        for (const InlineItem& item : in_.boxes.items(index)) {
+            if (item.kind == InlineItem::Kind::Float) {
+                any = true;
+            } else if (item.kind != InlineItem::Kind::OpenInline &&
+                       item.kind != InlineItem::Kind::CloseInline) {
+                return false;
+            }
+        }
+        return any;
+    }
+
+    double Cleared(CssClear clear, double y) const {
+        if (clear == CssClear::None) {
+            return y;
+        }
+        return floats_.ClearBelow(clear == CssClear::Left || clear == CssClear::Both,
+                                  clear == CssClear::Right || clear == CssClear::Both, y);
+    }
+
+    // A float laid out apart, as an inline block is: a picture at its size, a block with a
+    // width at that width, one without shrunk to fit its content. Its width becomes its margin
+    // box's, as the floats are placed by it.
+    FloatBox LayOutFloat(BoxIndex index, double available) {
+        FloatBox box;
+        box.block = LayOutInlineBlock(index, available, true);
+        const ComputedStyle& style = StyleOf(index);
+        if (!box.block.page.blocks.empty()) {
+            const BlockBox& own = box.block.page.blocks.back();
+            box.block.width =
+                std::max(0.0, own.x + own.width + Resolve(style.marginRight, available));
+        }
+        box.side = style.floatMode == CssFloat::Right ? FloatSide::Right : FloatSide::Left;
+        box.clear = style.clear;
+        return box;
+    }
+
+    void PlaceFloat(FloatBox& box, double y, double x, double width) {
+        const FloatRect rect = floats_.Place(box.side, box.block.width, box.block.height,
+                                             Cleared(box.clear, y), x, width);
+        Merge(box.block, rect.x, rect.y);
+        // Its layout is in the page now; only its size is still asked for.
+        box.block.page = PageLayout();
+        box.block.marks.clear();
+    }
+
+    void PlacePending(BlockText& text, std::vector<std::uint32_t>& pending, double y, double x,
+                      double width) {
+        for (const std::uint32_t index : pending) {
+            PlaceFloat(text.floats[index], y, x, width);
+        }
+        pending.clear();
+    }
+
+    // A line laid out again lower meets its floats again.
+    static void Unplace(BlockText& text, std::vector<std::uint32_t>& pending) {
+        for (const std::uint32_t index : pending) {
+            text.floats[index].placed = false;
+        }
+        pending.clear();
+    }
+
+    // The height PlaceLine will give the pieces [start, end), found without placing them.
+    double LineHeightOf(const BlockText& text, std::size_t start, std::size_t end,
+                        const ComputedStyle& blockStyle) {
+        FontMetrics& strutFont = FontOf(blockStyle, blockStyle.fontSize);
+        const double strutLeading = (UsedLineHeight(blockStyle) - strutFont.extents().ascent -
+                                     strutFont.extents().descent) /
+                                    2;
+        double above = strutFont.extents().ascent + strutLeading;
+        double below = strutFont.extents().descent + strutLeading;
+        for (std::size_t i = start; i < end; ++i) {
+            const Piece& piece = text.pieces[i];
+            if (piece.blank || piece.kind == Piece::Kind::Float) {
+                continue;
+            }
+            const Extent extent = ExtentOf(text, piece);
+            above = std::max(above, extent.ascent);
+            below = std::max(below, extent.descent);
+        }
+        return std::max(0.0, above + below);
+    }
+
     // Lays out a block's inline content in lines from `top`; gives their height and the first
     // line's baseline.
     double LayOutLines(BoxIndex index, double x, double top, double width, double& firstBaseline) {
@@ -1242,6 +1693,12 @@ class Layouter {
         bool firstLine = true;
         std::size_t mark = 0;
         const std::vector<Piece>& pieces = text.pieces;
+        // Floats met on a line with no room left for them, placed once the line is.
+        std::vector<std::uint32_t> pending;
+        // The height over which a line asks the floats for room: the strut's, or more once a
+        // taller line was found to reach a float the strut did not.
+        double bandHeight = UsedLineHeight(blockStyle);
+        int retries = 0;
         while (true) {
             gather(start + kLookahead);
             if (start >= pieces.size()) {
@@ -1257,7 +1714,9 @@ class Layouter {
                 continue;
             }
             const double lineIndent = firstLine ? indent : 0.0;
-            const double available = std::max(kMinimumLineWidth, width - lineIndent);
+            const FreeBand band = floats_.empty() ? FreeBand{x, width, false}
+                                                  : floats_.FreeAt(y, bandHeight, x, width);
+            const double available = std::max(kMinimumLineWidth, band.width - lineIndent);
             const bool noWrap = blockStyle.whiteSpace == CssWhiteSpace::Nowrap ||
                                 blockStyle.whiteSpace == CssWhiteSpace::Pre;
             // Greedy breaking: as many pieces as fit, ending at the last break opportunity.
@@ -1265,6 +1724,8 @@ class Layouter {
             std::size_t end = start;
             std::size_t lastBreak = start;  // a line may end before this piece
             bool forced = false;
+            bool floatPlaced = false;
+            bool tooNarrow = false;
             while (true) {
                 if (end >= pieces.size()) {
                     if (gatherer.Done()) {
@@ -1277,6 +1738,23 @@ class Layouter {
                 if (piece.kind == Piece::Kind::Break) {
                     forced = true;
                     break;
+                }
+                if (piece.kind == Piece::Kind::Float) {
+                    FloatBox& box = text.floats[piece.picture];
+                    if (!box.placed) {
+                        box.placed = true;
+                        // A float goes at the top of its line where it fits beside what the
+                        // line holds so far, the line then broken again in the room left;
+                        // otherwise below the line.
+                        if (used == 0 || used + box.block.width <= available + 0.01) {
+                            PlaceFloat(box, y, x, width);
+                            floatPlaced = true;
+                            break;
+                        }
+                        pending.push_back(piece.picture);
+                    }
+                    ++end;
+                    continue;
                 }
                 const bool opportunity =
                     end > start && !piece.blank &&
@@ -1291,37 +1769,76 @@ class Layouter {
                     end > start) {
                     if (lastBreak > start) {
                         end = lastBreak;
+                    } else {
+                        tooNarrow = true;
                     }
                     break;
                 }
                 used += piece.advance;
                 ++end;
             }
+            if (floatPlaced) {
+                continue;
+            }
             // The line holds [start, end); trailing blanks hang and take no room.
             std::size_t visibleEnd = end;
             while (visibleEnd > start && pieces[visibleEnd - 1].blank && !keepsBlanks) {
                 --visibleEnd;
             }
+            if (band.narrowed) {
+                // A word that does not fit beside the floats goes below the nearest of them;
+                // a line taller than asked for asks again over its own height.
+                const double next = floats_.NextBottom(y, bandHeight);
+                if (tooNarrow && next > y) {
+                    y = next;
+                    Unplace(text, pending);
+                    continue;
+                }
+            }
+            if (!floats_.empty() && retries < 4) {
+                const double tall = LineHeightOf(text, start, visibleEnd, blockStyle);
+                const FreeBand over = floats_.FreeAt(y, tall, x, width);
+                if (tall > bandHeight + 0.01 &&
+                    (over.left > band.left + 0.01 || over.width < band.width - 0.01)) {
+                    bandHeight = tall;
+                    ++retries;
+                    Unplace(text, pending);
+                    continue;
+                }
+            }
+            bandHeight = UsedLineHeight(blockStyle);
+            retries = 0;
             const double lineTop = y;
             double baseline = 0;
+            const bool onlyFloats =
+                visibleEnd > start &&
+                std::all_of(pieces.begin() + static_cast<std::ptrdiff_t>(start),
+                            pieces.begin() + static_cast<std::ptrdiff_t>(visibleEnd),
+                            [](const Piece& piece) { return piece.kind == Piece::Kind::Float; });
+            // A line of floats alone takes no room, as though it were not there.
             const double height =
-                PlaceLine(text, start, visibleEnd, x, lineTop, width, lineIndent, blockStyle,
-                          forced || (end >= pieces.size() && gatherer.Done()), baseline);
+                onlyFloats
+                    ? 0.0
+                    : PlaceLine(text, start, visibleEnd, band.left, lineTop, band.width, lineIndent,
+                                blockStyle, forced || (end >= pieces.size() && gatherer.Done()),
+                                baseline);
             while (mark < text.marks.size() && text.marks[mark].first < end) {
                 MarkTop(text.marks[mark].second, lineTop);
                 ++mark;
             }
-            if (firstLine) {
+            if (firstLine && !onlyFloats) {
                 firstBaseline = baseline;
+                firstLine = false;
             }
             y += height;
-            firstLine = false;
+            PlacePending(text, pending, y, x, width);
             start = forced ? end + 1 : end;
             if (start > kLookahead) {
                 Forget(text, start, mark);
                 start = 0;
             }
         }
+        PlacePending(text, pending, y, x, width);
         while (mark < text.marks.size()) {
             MarkTop(text.marks[mark].second, y);
             ++mark;
@@ -1369,7 +1886,7 @@ class Layouter {
             const Piece& piece = text.pieces[i];
             used += piece.advance;
             blanks += piece.blank;
-            if (piece.blank) {
+            if (piece.blank || piece.kind == Piece::Kind::Float) {
                 continue;
             }
             const Extent extent = ExtentOf(text, piece);
@@ -1386,7 +1903,7 @@ class Layouter {
         double left = x + (rtl ? 0 : indent);
         const double lineWidth = width - indent;
         double extraPerBlank = 0;
-        CssTextAlign align = blockStyle.textAlign;
+        CssTextAlign align = measuring_ ? CssTextAlign::Left : blockStyle.textAlign;
         if (align == CssTextAlign::Start) {
             align = rtl ? CssTextAlign::Right : CssTextAlign::Left;
         } else if (align == CssTextAlign::End) {
@@ -1483,6 +2000,9 @@ class Layouter {
         std::vector<Span> spans;
         for (const std::size_t i : order) {
             const Piece& piece = text.pieces[i];
+            if (piece.kind == Piece::Kind::Float) {
+                continue;
+            }
             double advance = piece.advance + (piece.blank ? extraPerBlank : 0);
             if (piece.kind == Piece::Kind::InlineBlock) {
                 closeRun();
@@ -1662,6 +2182,11 @@ class Layouter {
 
     const LayoutInput& in_;
     PageLayout out_;
+    // The floats of this layout's block formatting context, and the box that makes it: the
+    // root's, or an inline block's or float's laid out apart.
+    FloatArea floats_;
+    BoxIndex bfcRoot_ = kNoBox;
+    bool clampRoot_ = false;
     std::unordered_map<cairo_scaled_font_t*, std::uint32_t> fontIndex_;
     // The base direction of the lines being laid out.
     bool lineRtl_ = false;
@@ -1670,6 +2195,11 @@ class Layouter {
     // How many inline blocks enclose this layout.
     static constexpr int kMaxShrinkDepth = 4;
     int shrinkDepth_ = 0;
+    // Set while a table cell's content is measured: lines start at the left, whatever their
+    // alignment, so that their ends show how wide the content runs.
+    bool measuring_ = false;
+    // A table cell laid out by its table, which sizes it and draws its background and borders.
+    BoxIndex bareBox_ = kNoBox;
     std::vector<std::pair<NodeIndex, double>> marks_;
     std::vector<std::pair<WordStyleKey, std::uint32_t>> wordStyleKeys_;
     std::optional<std::pair<WordStyleKey, std::uint32_t>> lastWordStyle_;

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "document/document_tree.hpp"
+#include "layout/book_fonts.hpp"
 #include "layout/box_tree.hpp"
 #include "layout/font_cache.hpp"
 #include "layout/page_layout.hpp"
@@ -33,6 +34,8 @@ struct LayoutInput {
     // The document's path in the book, against which pictures' sources are resolved.
     std::string documentPath;
     PictureSizer pictureSize;
+    // The fonts the document's @font-face rules name; null when the book's styles are off.
+    DocumentFonts* bookFonts = nullptr;
 };
 
 // Lays the boxes out: blocks stacked with their margins collapsed, lines broken and aligned,

@@ -171,6 +171,7 @@ class BoxTreeBuilder {
             shows = shows || (item.kind == InlineItem::Kind::Text && item.textLength > 0) ||
                     item.kind == InlineItem::Kind::Replaced ||
                     item.kind == InlineItem::Kind::InlineBlock ||
+                    item.kind == InlineItem::Kind::Float ||
                     item.kind == InlineItem::Kind::ForcedBreak;
         }
         if (!shows) {
@@ -242,6 +243,10 @@ class BoxTreeBuilder {
             return;
         }
         const bool replaced = IsReplacedElement(tree_, node);
+        if (style.floatMode != CssFloat::None) {
+            AddFloat(container, node, replaced);
+            return;
+        }
         if (IsBlockLevel(style.display)) {
             CloseRun(container);
             const BoxIndex box =
@@ -293,6 +298,18 @@ class BoxTreeBuilder {
         if (container.run != kNoBox) {
             AddItem(container, {InlineItem::Kind::CloseInline, node, 0, 0});
         }
+    }
+
+    // A float, block or inline, is an item of the run it stands in, so that the lines know
+    // where it comes; its box stands outside the tree, as an inline block's does.
+    void AddFloat(Container& container, NodeIndex node, bool replaced) {
+        EnsureRun(container);
+        const BoxIndex box =
+            NewBox(replaced ? BoxKind::Replaced : BoxKind::Block, node, node, kNoBox);
+        if (!replaced) {
+            inlineBlocks_.emplace_back(box, node);
+        }
+        AddItem(container, {InlineItem::Kind::Float, node, 0, 0, box});
     }
 
     void BuildBlock(BoxIndex box, NodeIndex element) {

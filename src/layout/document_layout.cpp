@@ -37,10 +37,15 @@ std::unique_ptr<DocumentLayout> BuildDocumentLayout(std::string_view text,
         reader->settingsSheet = std::move(settingsSheet);
     }
     RuleSet rules = reader->rules;
+    std::optional<DocumentFonts> bookFonts;
     if (inputs.bookStyles) {
-        for (const auto& sheet : DocumentSheets(layout->tree, documentPath, inputs.readMember,
-                                                inputs.sheets, inputs.debugCss)) {
+        const auto sheets = DocumentSheets(layout->tree, documentPath, inputs.readMember,
+                                           inputs.sheets, inputs.debugCss);
+        for (const auto& sheet : sheets) {
             rules.AddSheet(*sheet, CascadeOrigin::Author);
+        }
+        if (inputs.bookFonts != nullptr) {
+            bookFonts.emplace(*inputs.bookFonts, FontFaceRules(sheets), inputs.readMember);
         }
     }
     StyleContext context;
@@ -48,8 +53,15 @@ std::unique_ptr<DocumentLayout> BuildDocumentLayout(std::string_view text,
     context.viewportHeight = viewportHeight;
     layout->styles = ComputeStyles(layout->tree, rules, context);
     layout->boxes = BoxTree::Build(layout->tree, layout->styles);
-    const LayoutInput input{layout->tree, layout->styles, layout->boxes, fonts,
-                            cr,           width,          documentPath,  pictureSize};
+    const LayoutInput input{layout->tree,
+                            layout->styles,
+                            layout->boxes,
+                            fonts,
+                            cr,
+                            width,
+                            documentPath,
+                            pictureSize,
+                            bookFonts ? &*bookFonts : nullptr};
     layout->page = LayOutBoxes(input);
     return layout;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "document/document_tree.hpp"
+#include "layout/book_fonts.hpp"
 #include "layout/box_layout.hpp"
 #include "layout/box_tree.hpp"
 #include "layout/page_layout.hpp"
@@ -26,6 +27,8 @@ struct StyleInputs {
     // The book's sheets read so far, kept by whoever lays the book's documents out; none
     // reads each sheet for each document.
     SheetCache* sheets = nullptr;
+    // The fonts the book carries, loaded once for all its documents; null: the settings' only.
+    BookFonts* bookFonts = nullptr;
     // Whether the sheets read and their rules go to the style dump.
     bool debugCss = false;
 };

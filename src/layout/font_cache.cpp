@@ -151,16 +151,17 @@ FontMetrics& FontCache::FallbackFor(cairo_t* cr, FontMetrics& primary, char32_t 
     return known->second != nullptr ? *known->second : primary;
 }
 
-FontMetrics& FontCache::Find(cairo_t* cr, const std::string& family, int slant, int weight,
-                             double size) {
+FontMetrics& FontCache::Find(cairo_t* cr, cairo_font_face_t* face, const std::string& family,
+                             int slant, int weight, double size) {
     if (cr != passCr_) {
         BeginPass(cr);
     }
     const cairo_surface_type_t surface = passSurface_;
     const unsigned long options = passOptions_;
     auto matches = [&](const Entry& entry) {
-        return entry.size == size && entry.slant == slant && entry.weight == weight &&
-               entry.surface == surface && entry.options == options && entry.family == family;
+        return entry.face == face && entry.size == size && entry.slant == slant &&
+               entry.weight == weight && entry.surface == surface && entry.options == options &&
+               entry.family == family;
     };
     Entry* hit = nullptr;
     if (lastHit_ < entries_.size() && matches(entries_[lastHit_])) {
@@ -178,14 +179,18 @@ FontMetrics& FontCache::Find(cairo_t* cr, const std::string& family, int slant, 
         return *hit->metrics;
     }
 
-    cairo_select_font_face(cr, family.c_str(), static_cast<cairo_font_slant_t>(slant),
-                           static_cast<cairo_font_weight_t>(weight));
+    if (face != nullptr) {
+        cairo_set_font_face(cr, face);
+    } else {
+        cairo_select_font_face(cr, family.c_str(), static_cast<cairo_font_slant_t>(slant),
+                               static_cast<cairo_font_weight_t>(weight));
+    }
     cairo_matrix_t matrix;
     cairo_matrix_init_scale(&matrix, size, size);
     cairo_set_font_matrix(cr, &matrix);
     ScaledFont font(cairo_scaled_font_reference(cairo_get_scaled_font(cr)));
     entries_.push_back(
-        {family, slant, weight, size, surface, options,
+        {face, family, slant, weight, size, surface, options,
          std::make_unique<FontMetrics>(std::move(font), FontRequest{family, slant, weight})});
     lastHit_ = entries_.size() - 1;
     return *entries_.back().metrics;

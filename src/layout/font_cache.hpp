@@ -112,7 +112,13 @@ class FontCache {
   public:
     // The font cairo would choose on `cr` for this face and size. A font met for the first time
     // is selected on `cr` to learn it; otherwise `cr` is left alone (see Use).
-    FontMetrics& Find(cairo_t* cr, const std::string& family, int slant, int weight, double size);
+    FontMetrics& Find(cairo_t* cr, const std::string& family, int slant, int weight, double size) {
+        return Find(cr, nullptr, family, slant, weight, size);
+    }
+    // The same for a face of the book's own (`family` is the name the book gave it): the face
+    // is drawn as it is, with no font selection.
+    FontMetrics& Find(cairo_t* cr, cairo_font_face_t* face, const std::string& family, int slant,
+                      int weight, double size);
     // Makes the font the one `cr` draws with.
     static void Use(cairo_t* cr, const FontMetrics& font) {
         cairo_set_scaled_font(cr, font.scaledFont());
@@ -134,6 +140,9 @@ class FontCache {
 
   private:
     struct Entry {
+        // A book's face, or null for one fontconfig selects by family; the entry's font holds a
+        // reference to it, so that the address names no other face while the entry stands.
+        cairo_font_face_t* face;
         std::string family;
         int slant;
         int weight;

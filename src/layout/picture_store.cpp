@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "media/raster_picture.hpp"
+#include "media/svg_embedding.hpp"
 #include "media/svg_picture.hpp"
 
 namespace quirelle {
@@ -117,9 +118,33 @@ void PictureStore::OpenBook(std::shared_ptr<ArchiveReader> archive) {
 
 std::optional<std::string> PictureStore::Data(const PictureSource& source) {
     if (source.name == "SVG") {
-        return std::string(source.svgText);
+        // The layout wrote the references of inline markup as paths from the book's root.
+        return WithBookPictures(source.svgText, "", 0);
     }
-    return archive_ ? archive_->Read(source.name) : std::nullopt;
+    std::optional<std::string> data = archive_ ? archive_->Read(source.name) : std::nullopt;
+    if (data && LooksLikeSvg(*data)) {
+        *data = WithBookPictures(*data, source.name, 0);
+    }
+    return data;
+}
+
+std::string PictureStore::WithBookPictures(std::string_view svg, std::string_view base, int depth) {
+    // A drawing naming a drawing is carried a few levels deep; one naming itself stops there.
+    constexpr int kMaxDepth = 3;
+    return EmbedSvgPictures(svg, [&](std::string_view reference) -> std::optional<std::string> {
+        const std::optional<std::string> path = BookPicturePath(base, reference);
+        if (!path || !archive_) {
+            return std::nullopt;
+        }
+        std::optional<std::string> bytes = archive_->Read(*path);
+        if (bytes && PictureMediaType(*bytes) == "image/svg+xml") {
+            if (depth + 1 >= kMaxDepth) {
+                return std::nullopt;
+            }
+            *bytes = WithBookPictures(*bytes, *path, depth + 1);
+        }
+        return bytes;
+    });
 }
 
 std::optional<PictureSize> PictureStore::NaturalSize(const PictureSource& source) {

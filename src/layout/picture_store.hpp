@@ -82,6 +82,9 @@ class PictureStore {
     };
 
     std::optional<std::string> Data(const PictureSource& source);
+    // The drawing at `base` (empty: paths from the book's root) with the pictures of the book it
+    // names carried inside it; a drawing named by a drawing is carried `depth` deep.
+    std::string WithBookPictures(std::string_view svg, std::string_view base, int depth);
     // The size a picture drawn into a width x height rectangle is decoded at, and the key of
     // that copy; nothing for a rectangle of no size.
     struct CopyKind {

@@ -23,6 +23,8 @@ struct DocumentEntry {
     std::string href;
     // What the manifest says the member is; empty when the manifest does not list it.
     std::string mediaType;
+    // A page of its own designed size, scaled to the view, rather than a flowing text.
+    bool prePaginated = false;
 };
 
 // One item of the package manifest, as written (hrefs relative to the package, not decoded).

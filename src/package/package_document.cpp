@@ -4,9 +4,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <unordered_map>
 
 #include "package/archive.hpp"
 #include "package/package_names.hpp"
+#include "package/rendition_layout.hpp"
 #include "package/table_of_contents.hpp"
 #include "platform/dump_file.hpp"
 #include "platform/paths.hpp"
@@ -179,6 +181,10 @@ class PackageParse : public XmlParser {
         if (name == "dc:language" || name == "dc:identifier") {
             text_.clear();
         } else if (name == "meta") {
+            if (metaProperty_ == "rendition:layout") {
+                bookLayout_ = RenditionLayoutOfMeta(text_);
+            }
+            metaProperty_.clear();
             text_.clear();
         } else if (std::string* field = MetadataFieldOf(name)) {
             // The last of several elements of a kind is the one shown.
@@ -189,12 +195,14 @@ class PackageParse : public XmlParser {
                 ++book_.manifestItemCount;
             }
         } else if (name == "itemref") {
+            NoteItemLayout();
             // An unmatched idref still takes its place in the reading order.
             if (tocEntryCount_ <= 1 && HasDocumentRoom()) {
                 ++book_.documentCount;
             }
         } else if (name == "spine") {
             AppendNavigationDocument();
+            ApplyLayouts();
         }
     }
 
@@ -223,7 +231,10 @@ class PackageParse : public XmlParser {
             uniqueIdentifierId_ = value;
         } else if (element == "dc:identifier" && attribute == "id") {
             identifierWanted_ = !value.empty() && value == uniqueIdentifierId_;
+        } else if (element == "itemref" && attribute == "properties") {
+            itemrefLayout_ = RenditionLayoutOfProperties(value);
         } else if (element == "itemref" && attribute == "idref") {
+            itemrefId_ = value;
             if (tocEntryCount_ > 1 || !HasDocumentRoom()) {
                 return;
             }
@@ -257,6 +268,8 @@ class PackageParse : public XmlParser {
                 metaName_ = value;
             } else if (attribute == "content") {
                 metaContent_ = value;
+            } else if (attribute == "property") {
+                metaProperty_ = value;
             }
         } else if (element == "spine" && attribute == "toc") {
             ReadTableOfContents(value);
@@ -284,6 +297,27 @@ class PackageParse : public XmlParser {
         }
     }
 
+    // An itemref's own layout, kept by its document's name: the reading order may come from the
+    // NCX, whose entries are matched by name too.
+    void NoteItemLayout() {
+        std::string href;
+        if (itemrefLayout_ != RenditionLayout::Unsaid &&
+            FindItemById(book_, itemrefId_, href) > 0) {
+            itemLayouts_[std::string(WithoutFragment(href))] = itemrefLayout_;
+        }
+        itemrefLayout_ = RenditionLayout::Unsaid;
+        itemrefId_.clear();
+    }
+
+    void ApplyLayouts() {
+        for (int i = 0; i < book_.documentCount; ++i) {
+            DocumentEntry& entry = book_.documents[static_cast<std::size_t>(i)];
+            const auto own = itemLayouts_.find(entry.href);
+            entry.prePaginated = IsPrePaginated(
+                bookLayout_, own == itemLayouts_.end() ? RenditionLayout::Unsaid : own->second);
+        }
+    }
+
     void AppendNavigationDocument() {
         for (int i = 0; i < book_.manifestItemCount; ++i) {
             const ManifestItem& item = book_.manifestItems[static_cast<std::size_t>(i)];
@@ -293,7 +327,8 @@ class PackageParse : public XmlParser {
             dump_.Nav(item.href);
             book_.navHref = item.href;
             if (HasDocumentRoom()) {
-                book_.documents[book_.documentCount] = {"Content", item.href, item.mediaType};
+                book_.documents[book_.documentCount] = {"Content", item.href, item.mediaType,
+                                                        false};
                 ++book_.documentCount;
             }
             return;
@@ -309,6 +344,11 @@ class PackageParse : public XmlParser {
     std::string text_;
     std::string metaName_;
     std::string metaContent_;
+    std::string metaProperty_;
+    RenditionLayout bookLayout_ = RenditionLayout::Unsaid;
+    RenditionLayout itemrefLayout_ = RenditionLayout::Unsaid;
+    std::string itemrefId_;
+    std::unordered_map<std::string, RenditionLayout> itemLayouts_;
     std::string metaCover_;
     bool coverDecided_ = false;
     // The id that the package element names as its unique identifier, and whether the

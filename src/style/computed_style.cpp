@@ -377,6 +377,12 @@ constexpr Keyword<CssClear> kClears[] = {{"none", CssClear::None},
                                          {"right", CssClear::Right},
                                          {"both", CssClear::Both}};
 
+constexpr Keyword<CssBorderCollapse> kBorderCollapses[] = {
+    {"separate", CssBorderCollapse::Separate}, {"collapse", CssBorderCollapse::Collapse}};
+
+constexpr Keyword<CssCaptionSide> kCaptionSides[] = {{"top", CssCaptionSide::Top},
+                                                     {"bottom", CssCaptionSide::Bottom}};
+
 constexpr Keyword<CssVisibility> kVisibilities[] = {{"visible", CssVisibility::Visible},
                                                     {"hidden", CssVisibility::Hidden},
                                                     {"collapse", CssVisibility::Collapse}};
@@ -1084,6 +1090,29 @@ bool ApplyBackground(ComputedStyle& style, std::string_view value, const Compute
     return true;
 }
 
+// `border-spacing`: one length for both directions, or across then down; never negative.
+bool ApplyBorderSpacing(ComputedStyle& style, std::string_view value, const ComputedStyle&,
+                        const StyleContext& context) {
+    const auto tokens = SplitComponents(value);
+    if (tokens.empty() || tokens.size() > 2) {
+        return false;
+    }
+    const auto across = ParseLength(tokens[0], style.fontSize, context, 0);
+    const auto down =
+        tokens.size() == 2 ? ParseLength(tokens[1], style.fontSize, context, 0) : across;
+    if (!across || !down) {
+        return false;
+    }
+    style.borderSpacingX = across->value;
+    style.borderSpacingY = down->value;
+    return true;
+}
+
+void CopyBorderSpacing(ComputedStyle& style, const ComputedStyle& from) {
+    style.borderSpacingX = from.borderSpacingX;
+    style.borderSpacingY = from.borderSpacingY;
+}
+
 enum class Inherited { Yes, No };
 
 struct Longhand {
@@ -1135,6 +1164,10 @@ const Longhand kLonghands[] = {
     // Books made for older reading systems give only the prefixed forms.
     KeywordProperty<&ComputedStyle::hyphens, kHyphens>("-webkit-hyphens", Inherited::Yes),
     KeywordProperty<&ComputedStyle::hyphens, kHyphens>("-epub-hyphens", Inherited::Yes),
+    KeywordProperty<&ComputedStyle::borderCollapse, kBorderCollapses>("border-collapse",
+                                                                      Inherited::Yes),
+    KeywordProperty<&ComputedStyle::captionSide, kCaptionSides>("caption-side", Inherited::Yes),
+    {"border-spacing", Inherited::Yes, &ApplyBorderSpacing, &CopyBorderSpacing},
 
     KeywordProperty<&ComputedStyle::display, kDisplays>("display", Inherited::No),
     Property<&ComputedStyle::backgroundColor>("background-color", Inherited::No,

@@ -145,6 +145,8 @@ enum class CssClear { None, Left, Right, Both };
 enum class CssVisibility { Visible, Hidden, Collapse };
 enum class CssDirection { Ltr, Rtl };
 enum class CssHyphens { Manual, None, Auto };
+enum class CssBorderCollapse { Separate, Collapse };
+enum class CssCaptionSide { Top, Bottom };
 // `break-before`/`break-after`, and the older `page-break-*` (always is Page).
 enum class CssBreak {
     Auto,
@@ -191,6 +193,11 @@ struct ComputedStyle {
     CssVisibility visibility = CssVisibility::Visible;
     CssDirection direction = CssDirection::Ltr;
     CssHyphens hyphens = CssHyphens::Manual;
+    CssBorderCollapse borderCollapse = CssBorderCollapse::Separate;
+    CssCaptionSide captionSide = CssCaptionSide::Top;
+    // `border-spacing`: between the cells across, and between the rows.
+    double borderSpacingX = 0;
+    double borderSpacingY = 0;
 
     // Not inherited.
     CssDisplay display = CssDisplay::Inline;

@@ -29,6 +29,9 @@ struct CssSheet {
     CssNamespaces namespaces;
     // Each @font-face block's descriptors.
     std::vector<std::vector<CssDeclaration>> fontFaces;
+    // The member the sheet was read from (a style element's: its document), which the URLs of
+    // its @font-face rules are relative to; set by whoever reads it from the book.
+    std::string basePath;
 };
 
 // Against hostile sheets: rules past this many are dropped, and @media blocks nested deeper

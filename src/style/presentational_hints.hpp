@@ -8,8 +8,9 @@
 namespace quirelle {
 
 // What an element's old presentational attributes ask for, as declarations that weigh less than
-// any rule of the book's sheets: `<font color face size>`, `align` on blocks and cells, `bgcolor`.
-// Older books still set their type this way.
+// any rule of the book's sheets: `<font color face size>`, `align` on blocks and cells, `bgcolor`,
+// and the tables' `border`, `cellspacing`, `cellpadding`, `width`, `height` and `valign`. Older
+// books still set their type and tables this way.
 std::vector<CssDeclaration> PresentationalHints(const DocumentTree& tree, NodeIndex element);
 
 }  // namespace quirelle

@@ -34,7 +34,9 @@ class SheetCollector {
             return "----- " + std::string(name) + " ---------\n" + std::string(text) +
                    "\n---------------\n";
         });
-        auto sheet = std::make_shared<const CssSheet>(ParseCssSheet(text));
+        CssSheet parsed = ParseCssSheet(text);
+        parsed.basePath = std::string(basePath);
+        auto sheet = std::make_shared<const CssSheet>(std::move(parsed));
         Add(sheet, basePath, depth);
         return sheet;
     }

@@ -13,11 +13,13 @@
 #include "platform/cairo_handles.hpp"
 #include "platform/settings.hpp"
 #include "view/contents_places.hpp"
+#include "view/fixed_page.hpp"
 #include "view/reading_history.hpp"
 #include "view/search_marks.hpp"
 #include "view/view_scale.hpp"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -81,9 +83,13 @@ struct DocumentViewData {
     // How `shown` sits in the view: its zoom and column. Every conversion between the view's
     // pixels and the layout goes through it.
     ViewScale shownScale;
+    // The designed size of `shown` when it is a fixed page; nothing while it flows.
+    std::optional<Viewport> shownFixedPage;
     bool shownCss = true;
     // The open book's sheets, read once for all its documents and cleared with the book.
     SheetCache sheets;
+    // The fonts the open book carries, shared by the view and the export like the sheets.
+    BookFonts bookFonts;
 
     // The colours the screen shows the page in, and those of the paint under way: the screen's
     // inside Draw, the book's own elsewhere, so that an export is in Day unless asked.

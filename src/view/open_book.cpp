@@ -96,6 +96,7 @@ bool DocumentView::LoadBook(const std::string& path) {
     data_->pictureStore.OpenBook(data_->book.archive);
     data_->maxPageLength = 0.0;
     data_->sheets.Clear();
+    data_->bookFonts.OpenBook(data_->book.uniqueIdentifier);
     frontend_.ClearPageList();
     const std::pair<MetadataField, const std::string*> fields[] = {
         {MetadataField::Title, &info.title},

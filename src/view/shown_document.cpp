@@ -18,6 +18,7 @@ StyleInputs DocumentView::StyleInputsFor(const Settings& settings) {
     inputs.bookStyles = data.cssEnabled;
     inputs.debugCss = data.debug.debugCss;
     inputs.sheets = &data.sheets;
+    inputs.bookFonts = &data.bookFonts;
     inputs.readMember = [&data](std::string_view path) -> std::optional<std::string> {
         return ArchiveOf(data.book).Read(path);
     };
@@ -51,7 +52,9 @@ bool DocumentView::ShownLayoutIsCurrent() const {
         return false;
     }
     const Settings& settings = frontend_.CurrentSettings();
-    const ViewScale scale = ViewScaleFor(settings, data.areaWidth, data.areaHeight);
+    const ViewScale scale = data.shownFixedPage
+                                ? FixedPageScale(*data.shownFixedPage, data.areaWidth)
+                                : ViewScaleFor(settings, data.areaWidth, data.areaHeight);
     return data.shown->width == scale.layoutWidth &&
            data.shown->viewportHeight == scale.layoutHeight && data.shownSettings == settings;
 }
@@ -65,7 +68,12 @@ bool DocumentView::LayOutShown(bool again) {
     // The metrics of an image surface are those of the view's own surface.
     CairoSurface scratch(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1));
     CairoContext cr(cairo_create(scratch.get()));
-    data.shownScale = ViewScaleFor(settings, data.areaWidth, data.areaHeight);
+    if (again || !data.shown) {
+        data.shownFixedPage =
+            FixedPageOf(data.book, data.currentPage, data.shownPath, data.documentText.Text());
+    }
+    data.shownScale = data.shownFixedPage ? FixedPageScale(*data.shownFixedPage, data.areaWidth)
+                                          : ViewScaleFor(settings, data.areaWidth, data.areaHeight);
     data.shown = LayOutForView(data.documentText.Text(), cr.get(), settings,
                                data.shownScale.layoutWidth, data.shownScale.layoutHeight);
     data.shownSettings = settings;

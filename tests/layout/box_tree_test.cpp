@@ -38,6 +38,9 @@ std::vector<ComputedStyle> StylesOf(const DocumentTree& tree) {
         if (mode == "inline-block") {
             style.display = CssDisplay::InlineBlock;
         }
+        if (mode == "float") {
+            style.floatMode = CssFloat::Left;
+        }
         if (mode == "pre") {
             style.whiteSpace = CssWhiteSpace::Pre;
         } else if (mode == "pre-line") {
@@ -82,6 +85,9 @@ std::string Describe(const BoxTree& boxes, const DocumentTree& tree, BoxIndex in
                 break;
             case InlineItem::Kind::InlineBlock:
                 out += "[" + Describe(boxes, tree, item.box) + "]";
+                break;
+            case InlineItem::Kind::Float:
+                out += "~" + Describe(boxes, tree, item.box);
                 break;
         }
     }
@@ -152,6 +158,11 @@ TEST(BoxTree, StacksBlocksAndWrapsInlineRunsBesideThem) {
         {"an inline block is one piece of its line, with blocks of its own",
          "<p>before <span class='inline-block'>in <div>side</div></span> after</p>",
          "body{p{'before '[span{anon{'in'}div{'side'}}]' after'}}"},
+        {"a float stays in its line's run, whether inline, block or a picture",
+         "<p><span class='float'>D</span>rop <img class='float' src='a.png'/>cap</p>",
+         "body{p{~span{'D'}'rop '~[img]'cap'}}"},
+        {"a floated block between blocks neither splits nor ends their flow",
+         "<p>a</p><div class='float'>side</div><p>b</p>", "body{p{'a'}anon{~div{'side'}}p{'b'}}"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(BoxesOf(c.body), c.boxes) << c.name;

@@ -65,7 +65,6 @@ TEST_F(LayoutDocumentTest, NoGatheredTextIsLost) {
 }
 
 TEST_F(LayoutDocumentTest, TheCellsOfATableRowStandSideBySide) {
-    GTEST_SKIP() << "FIXME: tables are laid out as blocks, one cell under the other";
     Render(Page("<table><tr><td>1</td><td>2</td></tr></table>"));
     EXPECT_EQ(WordAt("1").baseline, WordAt("2").baseline);
     EXPECT_GT(WordAt("2").x, WordAt("1").x);
@@ -296,6 +295,7 @@ TEST_F(LayoutDocumentTest, ImageDumpFollowsThePicturesOfEachPass) {
     EXPECT_FALSE(std::filesystem::exists(ram / "debug_image.txt")) << "written with the switch off";
 
     data().debug.debugImages = true;
+    data().shownPath = "OEBPS/Text/page.xhtml";
     const std::string svgHeader =
         "------ SVG -------\n<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n";
     const std::string onePass =
@@ -313,7 +313,8 @@ TEST_F(LayoutDocumentTest, ImageDumpFollowsThePicturesOfEachPass) {
         "------ SVG -------\n" +
         svgHeader +
         "<svg xmlns:xlink=\"http://www.w3.org/1999/xlink\" xmlns=\"http://www.w3.org/2000/svg\">"
-        "<image width=\"40\" height=\"50\" xlink:href=\"../Images/cover.jpg\"></image></svg>\n"
+        // Read apart from its document, the drawing names its picture by its path in the book.
+        "<image width=\"40\" height=\"50\" xlink:href=\"OEBPS/Images/cover.jpg\"></image></svg>\n"
         "------ SVG -------\n";
     Render(page);
     Render(page);

@@ -47,6 +47,18 @@ TEST(PresentationalHintsTest, OldAttributesBecomeDeclarations) {
         // Only where HTML reads them.
         {R"(<span id="t" align="center" color="red">x</span>)", ""},
         {R"(<table id="t" bgcolor="#eee"><tr><td>x</td></tr></table>)", "background-color=#eee"},
+        // Tables: the table's border, spacing and alignment; its padding and border reach the
+        // cells of that table and of no other.
+        {R"(<table id="t" border="2" cellspacing="3" align="center" width="50%"></table>)",
+         "border-width=2px border-style=outset border-color=gray border-spacing=3px "
+         "margin-left=auto margin-right=auto width=50%"},
+        {R"(<table id="t" border="0" cellspacing="x"></table>)", ""},
+        {R"(<table border="" cellpadding="5"><tr><td id="t" width="40" valign="top">x</td></tr>)"
+         R"(</table>)",
+         "padding=5px border=1px inset gray width=40px vertical-align=top"},
+        {R"(<table cellpadding="5"><tr><td><table><tr><th id="t" height="9.5px">x</th></tr>)"
+         R"(</table></td></tr></table>)",
+         "height=9.5px"},
         // A value never reaches past its own declaration.
         {R"(<font id="t" color="red; font-size: 90px" face="A}">x</font>)", ""},
     };

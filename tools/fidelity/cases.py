@@ -54,6 +54,10 @@ def pack(path):
     sheets = sorted(os.path.basename(p) for p in glob.glob(os.path.join(CASES, "*.css")))
     items = ['    <item id="css%d" href="%s" media-type="text/css"/>' % (i, escape(name))
              for i, name in enumerate(sheets)]
+    # Fonts the cases' @font-face rules load, beside them as in a book.
+    fonts = sorted(os.path.basename(p) for p in glob.glob(os.path.join(CASES, "*.ttf")))
+    items += ['    <item id="font%d" href="%s" media-type="font/ttf"/>' % (i, escape(name))
+              for i, name in enumerate(fonts)]
     items += ['    <item id="doc%d" href="%s" media-type="application/xhtml+xml"/>'
               % (i, escape(name)) for i, name in enumerate(documents)]
     spine = ['    <itemref idref="doc%d"/>' % i for i in range(len(documents))]
@@ -66,7 +70,7 @@ def pack(path):
         book.writestr("OEBPS/content.opf", PACKAGE % ("\n".join(items), "\n".join(spine)),
                       compress_type=zipfile.ZIP_DEFLATED)
         book.writestr("OEBPS/nav.xhtml", NAV % "\n".join(links), compress_type=zipfile.ZIP_DEFLATED)
-        for name in sheets + documents:
+        for name in sheets + fonts + documents:
             book.write(os.path.join(CASES, name), "OEBPS/" + name,
                        compress_type=zipfile.ZIP_DEFLATED)
     return documents

@@ -140,6 +140,8 @@ class CasesTest(unittest.TestCase):
                 self.assertEqual(book.read("mimetype"), b"application/epub+zip")
                 for name in names:
                     self.assertIn("OEBPS/" + name, book.namelist())
+                # The font the @font-face case loads travels with it.
+                self.assertIn("OEBPS/book-face.ttf", book.namelist())
         self.assertTrue(names)
 
 
