@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "export/fixed_page_sheet.hpp"
 #include "export/pdf_export.hpp"
 #include "export/pdf_navigation.hpp"
 #include "layout/document_layout.hpp"
@@ -22,6 +23,7 @@
 #include "style/style_resolver.hpp"
 #include "view/document_view.hpp"
 #include "view/file_requester.hpp"
+#include "view/fixed_page.hpp"
 
 namespace quirelle {
 
@@ -45,6 +47,7 @@ struct Sheets {
     double scale = 1.0;                // points per layout pixel
     double marginTop = 0;              // points
     double marginBottom = 0;
+    double marginLeft = 0;
     double layoutWidth = kExportWidth;  // pixels
     double rowsPerPage = kTallestPage;  // pixels
 
@@ -74,27 +77,53 @@ struct Sheets {
         return sheets;
     }
 
+    // A fixed page: one sheet of the page's own size, or the paper with the page fitted on it.
+    // Nothing is added to it: no reader's margins, no number over the designer's page.
+    bool fixedPage = false;
+
+    static Sheets ForFixedPage(const PdfOptions& options, Viewport page) {
+        const FixedPageSheet fitted = FixedPageSheetFor(page, options.paper);
+        Sheets sheets;
+        sheets.paper = !options.paper.AsTheBook();
+        sheets.fixedPage = true;
+        sheets.pageWidth = fitted.pageWidth;
+        sheets.pageHeight = fitted.pageHeight;
+        sheets.scale = fitted.scale;
+        sheets.marginTop = fitted.top;
+        sheets.marginLeft = fitted.left;
+        sheets.layoutWidth = page.width;
+        sheets.rowsPerPage = page.height;
+        return sheets;
+    }
+
     // Where row `y` of a page starting at row `top` is, in points from the page's top.
     double PointOf(double y, double top) const { return marginTop + (y - top) * scale; }
 };
 
 // Document `index` laid out for the PDF on its own: on the PDF surface's metrics (unhinted, as
-// the page will print), never borrowing the view's layout.
+// the page will print), never borrowing the view's layout. A fixed page is laid out at its own
+// size, and `sheets` become its own.
 std::unique_ptr<DocumentLayout> LayOutForExport(DocumentView& view, int index, cairo_t* cr,
                                                 ArchiveBuffer& buffer, const Settings& settings,
-                                                const Sheets& sheets) {
+                                                const PdfOptions& options, Sheets& sheets) {
     DocumentViewData& data = view.Data();
     buffer.size = 0;
     buffer.data[0] = '\0';
     LoadReadingOrderItem(index, data.book, buffer, data.debug);
+    const std::string& href = data.book.documents[static_cast<std::size_t>(index)].href;
+    StyleInputs inputs = view.StyleInputsFor(settings);
+    double viewportHeight = sheets.paper ? sheets.rowsPerPage : kExportHeight;
+    if (const std::optional<Viewport> page = FixedPageOf(data.book, index, href, buffer)) {
+        sheets = Sheets::ForFixedPage(options, *page);
+        inputs.readerMargins = false;
+        viewportHeight = page->height;
+    }
     // Laid out under the scale it is printed at, so that its fonts are made for that scale.
     cairo_save(cr);
     cairo_identity_matrix(cr);
     cairo_scale(cr, sheets.scale, sheets.scale);
-    auto layout = BuildDocumentLayout(
-        buffer.Text(), data.book.documents[static_cast<std::size_t>(index)].href,
-        view.StyleInputsFor(settings), data.fonts, cr, sheets.layoutWidth,
-        sheets.paper ? sheets.rowsPerPage : kExportHeight, view.PictureSizes());
+    auto layout = BuildDocumentLayout(buffer.Text(), href, inputs, data.fonts, cr,
+                                      sheets.layoutWidth, viewportHeight, view.PictureSizes());
     cairo_restore(cr);
     return layout;
 }
@@ -169,7 +198,7 @@ void SetMetadata(cairo_surface_t* pdf, BookState& book) {
 void PaintSheet(DocumentView& view, cairo_t* cr, const Sheets& sheets, const PageLayout& document,
                 double top, double bottom) {
     cairo_save(cr);
-    if (sheets.paper && document.canvas.alpha > 0) {
+    if (sheets.paper && !sheets.fixedPage && document.canvas.alpha > 0) {
         // The book's page colour reaches the paper's edges, as a printed page's does, not only
         // the rows of text.
         cairo_set_source_rgba(cr, document.canvas.red / 255.0, document.canvas.green / 255.0,
@@ -177,7 +206,7 @@ void PaintSheet(DocumentView& view, cairo_t* cr, const Sheets& sheets, const Pag
         cairo_rectangle(cr, 0, 0, sheets.pageWidth, sheets.pageHeight);
         cairo_fill(cr);
     }
-    cairo_translate(cr, 0, sheets.marginTop);
+    cairo_translate(cr, sheets.marginLeft, sheets.marginTop);
     cairo_scale(cr, sheets.scale, sheets.scale);
     // Bounded even as the book: cairo 1.16 gives a structure element's content an unbounded
     // extent otherwise (the canvas is painted with cairo_paint), and fails the file.
@@ -202,8 +231,9 @@ void AddLinks(cairo_t* cr, const Sheets& sheets, const PageLayout& document, dou
         const double y = std::max(link.y, top);
         const double height = std::min(link.y + link.height, bottom) - y;
         char rect[128];
-        std::snprintf(rect, sizeof rect, "rect=[%.2f %.2f %.2f %.2f] ", link.x * sheets.scale,
-                      sheets.PointOf(y, top), link.width * sheets.scale, height * sheets.scale);
+        std::snprintf(rect, sizeof rect, "rect=[%.2f %.2f %.2f %.2f] ",
+                      sheets.marginLeft + link.x * sheets.scale, sheets.PointOf(y, top),
+                      link.width * sheets.scale, height * sheets.scale);
         const std::string tag = rect + *attributes;
         cairo_tag_begin(cr, CAIRO_TAG_LINK, tag.c_str());
         cairo_tag_end(cr, CAIRO_TAG_LINK);
@@ -300,12 +330,12 @@ bool ExportPdfPages(DocumentView& view, const std::string& path, int from, int t
     DocumentViewData& data = view.Data();
     Frontend& frontend = view.frontend();
     const Settings settings = frontend.CurrentSettings();
-    const Sheets sheets = Sheets::For(options, settings);
+    const Sheets flowing = Sheets::For(options, settings);
     ArchiveBuffer buffer = ArchiveBuffer::WithCapacity(kDocumentTextCapacity);
     BusyPointer busy(frontend);
     PdfNavigation navigation(data.book, from, to, ReadContentsTree(data.book),
                              [&](int index) { return LinkTargetsOf(view, index, buffer); });
-    CairoSurface pdf(cairo_pdf_surface_create(path.c_str(), sheets.pageWidth, sheets.pageHeight));
+    CairoSurface pdf(cairo_pdf_surface_create(path.c_str(), flowing.pageWidth, flowing.pageHeight));
     CairoContext cr(cairo_create(pdf.get()));
     const auto picturesOf = [&](int page) {
         const auto measured = data.measuredPictures.find(page);
@@ -318,14 +348,17 @@ bool ExportPdfPages(DocumentView& view, const std::string& path, int from, int t
         // The pictures of this page were decoded meanwhile; those of the next one are decoded
         // while this one is laid out and compressed.
         data.pictureStore.DecodeAheadForPdf(picturesOf(index + 1));
+        Sheets sheets = flowing;
         const std::unique_ptr<DocumentLayout> laidOut =
-            LayOutForExport(view, index, cr.get(), buffer, settings, sheets);
+            LayOutForExport(view, index, cr.get(), buffer, settings, options, sheets);
         const PageLayout& document = laidOut->page;
         data.maxPageLength = std::max(data.maxPageLength, document.height);
+        // A fixed page is one page, ending where its designer's page ends.
         const std::vector<double> tops =
-            sheets.paper ? PageBreaks(document, sheets.rowsPerPage,
-                                      BreakRequestsOf(laidOut->tree, laidOut->styles, document))
-                         : PageBreaks(document, sheets.rowsPerPage);
+            sheets.fixedPage ? std::vector<double>{0.0}
+            : sheets.paper   ? PageBreaks(document, sheets.rowsPerPage,
+                                          BreakRequestsOf(laidOut->tree, laidOut->styles, document))
+                             : PageBreaks(document, sheets.rowsPerPage);
         // Each destination at the page and row its element starts on; one the document lacks
         // at the document's start.
         const auto placeOf = [&](double y) {
@@ -348,11 +381,13 @@ bool ExportPdfPages(DocumentView& view, const std::string& path, int from, int t
         }
         for (std::size_t sheet = 0; sheet < tops.size(); ++sheet) {
             const double top = tops[sheet];
-            const double bottom =
-                sheet + 1 < tops.size() ? tops[sheet + 1] : std::max(document.height, top + 1);
-            const double height =
-                sheets.paper ? sheets.pageHeight : bottom - top + sheets.marginBottom;
-            if (!sheets.paper) {
+            const double bottom = sheet + 1 < tops.size() ? tops[sheet + 1]
+                                  : sheets.fixedPage      ? sheets.rowsPerPage
+                                                          : std::max(document.height, top + 1);
+            const double height = sheets.paper || sheets.fixedPage
+                                      ? sheets.pageHeight
+                                      : bottom - top + sheets.marginBottom;
+            if (!sheets.paper || sheets.fixedPage) {
                 cairo_pdf_surface_set_size(pdf.get(), sheets.pageWidth, height);
             }
             PaintSheet(view, cr.get(), sheets, document, top, bottom);
@@ -375,7 +410,7 @@ bool ExportPdfPages(DocumentView& view, const std::string& path, int from, int t
             cairo_tag_begin(cr.get(), "Part", "");
             AddLinks(cr.get(), sheets, document, top, bottom, navigation, index);
             cairo_tag_end(cr.get(), "Part");
-            if (options.PageNumbers()) {
+            if (options.PageNumbers() && !sheets.fixedPage) {
                 PaintPageNumber(cr.get(), sheets, height, pages);
             }
             cairo_show_page(cr.get());

@@ -28,7 +28,8 @@ std::unique_ptr<DocumentLayout> BuildDocumentLayout(std::string_view text,
     };
     thread_local std::optional<ReaderSheets> reader;
     const Settings defaults;
-    std::string settingsSheet = SettingsStyleSheet(inputs.settings ? *inputs.settings : defaults);
+    std::string settingsSheet =
+        SettingsStyleSheet(inputs.settings ? *inputs.settings : defaults, inputs.readerMargins);
     if (!reader || reader->settingsSheet != settingsSheet) {
         static const CssSheet kUserAgent = ParseCssSheet(UserAgentStyleSheet());
         reader.emplace();

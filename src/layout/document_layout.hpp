@@ -31,6 +31,8 @@ struct StyleInputs {
     BookFonts* bookFonts = nullptr;
     // Whether the sheets read and their rules go to the style dump.
     bool debugCss = false;
+    // Whether the settings' page margins frame the body; a fixed page is laid out without them.
+    bool readerMargins = true;
 };
 
 // One document taken through every stage: its tree, the computed style of each element, its

@@ -135,14 +135,15 @@ std::string_view UserAgentStyleSheet() {
     return kUserAgentSheet;
 }
 
-std::string SettingsStyleSheet(const Settings& settings) {
+std::string SettingsStyleSheet(const Settings& settings, bool pageMargins) {
     std::string sheet;
     // A negative margin would push the text off the page.
     const std::string vertical = std::to_string(std::max(0, settings.VerticalMarginValue())) + "px";
     const std::string horizontal =
         std::to_string(std::max(0, settings.HorizontalMarginValue())) + "px";
     AddRule(sheet, "body",
-            FontDeclarations(settings.standart) + " margin: " + vertical + " " + horizontal + ";");
+            FontDeclarations(settings.standart) +
+                (pageMargins ? " margin: " + vertical + " " + horizontal + ";" : std::string()));
     AddRule(sheet, "h1", FontDeclarations(settings.header1));
     AddRule(sheet, "h2", FontDeclarations(settings.header2));
     AddRule(sheet, "h3", FontDeclarations(settings.header3));

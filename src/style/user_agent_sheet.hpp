@@ -20,7 +20,9 @@ std::string_view UserAgentStyleSheet();
 // body's row. It comes right after the
 // user-agent sheet, at the same level, so a settings size replaces HTML's relative heading size
 // (h5 and h6, which have no row, keep theirs); the book's own sheets come after both. A row whose
-// size is not a positive number gives no size.
-std::string SettingsStyleSheet(const Settings& settings);
+// size is not a positive number gives no size. Without `pageMargins` the body keeps the margin
+// the defaults and the book give it: a fixed page was placed by its designer on its own viewport,
+// and the reader's margins would push it off its edges.
+std::string SettingsStyleSheet(const Settings& settings, bool pageMargins = true);
 
 }  // namespace quirelle

@@ -188,10 +188,11 @@ class DocumentView {
 
   private:
     // Document `text` (the one on display) laid out for the view's area on `cr`'s metrics; the
-    // picture dump, when it is on, gets its pictures.
+    // picture dump, when it is on, gets its pictures. A fixed page goes without the settings'
+    // margins.
     std::unique_ptr<DocumentLayout> LayOutForView(std::string_view text, cairo_t* cr,
                                                   const Settings& settings, double width,
-                                                  double height);
+                                                  double height, bool fixedPage = false);
 
     // Shows document `row` of the reading order from its top, for a jump into it.
     void ShowDocumentForJump(int row);

@@ -34,11 +34,12 @@ PictureSizer DocumentView::PictureSizes() {
 
 std::unique_ptr<DocumentLayout> DocumentView::LayOutForView(std::string_view text, cairo_t* cr,
                                                             const Settings& settings, double width,
-                                                            double height) {
+                                                            double height, bool fixedPage) {
     DocumentViewData& data = *data_;
-    std::unique_ptr<DocumentLayout> laidOut =
-        BuildDocumentLayout(text, data.shownPath, StyleInputsFor(settings), data.fonts, cr, width,
-                            height, PictureSizes());
+    StyleInputs inputs = StyleInputsFor(settings);
+    inputs.readerMargins = !fixedPage;
+    std::unique_ptr<DocumentLayout> laidOut = BuildDocumentLayout(
+        text, data.shownPath, inputs, data.fonts, cr, width, height, PictureSizes());
     if (data.debug.debugImages) {
         WriteDump(RamPath("debug_image.txt"), PictureDump(laidOut->page, laidOut->tree),
                   DumpMode::Append);
@@ -70,12 +71,13 @@ bool DocumentView::LayOutShown(bool again) {
     CairoContext cr(cairo_create(scratch.get()));
     if (again || !data.shown) {
         data.shownFixedPage =
-            FixedPageOf(data.book, data.currentPage, data.shownPath, data.documentText.Text());
+            FixedPageOf(data.book, data.currentPage, data.shownPath, data.documentText);
     }
     data.shownScale = data.shownFixedPage ? FixedPageScale(*data.shownFixedPage, data.areaWidth)
                                           : ViewScaleFor(settings, data.areaWidth, data.areaHeight);
-    data.shown = LayOutForView(data.documentText.Text(), cr.get(), settings,
-                               data.shownScale.layoutWidth, data.shownScale.layoutHeight);
+    data.shown =
+        LayOutForView(data.documentText.Text(), cr.get(), settings, data.shownScale.layoutWidth,
+                      data.shownScale.layoutHeight, data.shownFixedPage.has_value());
     data.shownSettings = settings;
     data.shownCss = data.cssEnabled;
     return true;

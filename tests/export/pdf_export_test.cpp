@@ -7,6 +7,7 @@
 #include <set>
 #include <sstream>
 
+#include "export/fixed_page_sheet.hpp"
 #include "export/pdf_export.hpp"
 #include "platform/headless_frontend.hpp"
 #include "platform/paths.hpp"
@@ -825,6 +826,133 @@ TEST_F(PdfPaperTest, TextCopiesAsTheBookWroteIt) {
         EXPECT_EQ(pages[i].find("\u00AD"), std::string::npos) << cases[i].script;
         EXPECT_EQ(pages[i].find("\u2060"), std::string::npos) << cases[i].script;
     }
+}
+
+TEST(FixedPageSheetTest, AFixedPageIsItsOwnSizeOrFittedOnThePaperCentred) {
+    struct Case {
+        Viewport page;
+        PaperSize paper;
+        FixedPageSheet sheet;
+    };
+    const Case cases[] = {
+        // As the book: a pixel printed as 0.75 points.
+        {{600, 800}, {}, {450, 600, 0.75, 0, 0}},
+        // On A4 a tall page takes the paper's width and stands centred in its height.
+        {{600, 800}, {595, 842}, {595, 842, 595.0 / 600, 0, (842 - 800 * 595.0 / 600) / 2}},
+        // A wide page takes the paper's height and stands centred across, enlarged if small.
+        {{400, 100}, {600, 100}, {600, 100, 1.0, 100, 0}},
+        {{100, 50}, {600, 200}, {600, 200, 4.0, 100, 0}},
+        // A page larger than viewers take is printed smaller.
+        {{30000, 1000}, {}, {14400, 480, 0.48, 0, 0}},
+        // A page without a size has no sheet.
+        {{0, 800}, {}, {0, 0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.page.width << "x" << c.page.height);
+        const FixedPageSheet sheet = FixedPageSheetFor(c.page, c.paper);
+        EXPECT_NEAR(sheet.pageWidth, c.sheet.pageWidth, 1e-9);
+        EXPECT_NEAR(sheet.pageHeight, c.sheet.pageHeight, 1e-9);
+        EXPECT_NEAR(sheet.scale, c.sheet.scale, 1e-9);
+        EXPECT_NEAR(sheet.left, c.sheet.left, 1e-9);
+        EXPECT_NEAR(sheet.top, c.sheet.top, 1e-9);
+    }
+}
+
+// A picture book's two fixed pages (an XHTML page and a drawing) and a flowing afterword.
+class PdfFixedPagesTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const std::string fixed = R"( properties="rendition:layout-pre-paginated")";
+        testing::WriteArchive(
+            dir_ / "book.epub",
+            testing::BookMembers(
+                testing::PackageDocument(
+                    R"(<item id="a" href="a.xhtml" media-type="application/xhtml+xml"/>)"
+                    R"(<item id="b" href="b.svg" media-type="image/svg+xml"/>)"
+                    R"(<item id="c" href="c.xhtml" media-type="application/xhtml+xml"/>)",
+                    R"(<itemref idref="a")" + fixed + R"(/><itemref idref="b")" + fixed +
+                        R"(/><itemref idref="c"/>)"),
+                {{"OEBPS/a.xhtml", R"(<?xml version="1.0" encoding="UTF-8"?>)"
+                                   R"(<html xmlns="http://www.w3.org/1999/xhtml"><head>)"
+                                   R"(<meta name="viewport" content="width=600, height=800"/>)"
+                                   R"(<style>body { margin: 0 }</style></head>)"
+                                   R"(<body><div style="height: 800px">Alpha</div></body></html>)"},
+                 {"OEBPS/b.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="100%" )"
+                                 R"(viewBox="0 0 500 750"><text x="10" y="40">Beta</text></svg>)"},
+                 {"OEBPS/c.xhtml", testing::XhtmlPage("<p>Omega</p>")}}));
+        view_.OpenBook((dir_ / "book.epub").string());
+    }
+
+    // Exports the book and checks the file with qpdf.
+    std::filesystem::path Export(const PdfOptions& options) {
+        const auto pdf = dir_ / "fixed.pdf";
+        EXPECT_TRUE(ExportPdfPages(view_, pdf.string(), 0, 2, nullptr, options));
+        const testing::ProgramRun check =
+            testing::RunProgram("qpdf", "--check " + testing::Quoted(pdf.string()), dir_);
+        EXPECT_EQ(check.status, 0) << check.out << check.err;
+        return pdf;
+    }
+
+    // The top of `word` on page `page`, in points, as pdftotext places it; -1 when absent.
+    double WordTop(const std::filesystem::path& pdf, int page, const std::string& word) {
+        const std::string range = "-f " + std::to_string(page) + " -l " + std::to_string(page);
+        const testing::ProgramRun boxes = testing::RunProgram(
+            "pdftotext", "-bbox " + range + " " + testing::Quoted(pdf.string()) + " -", dir_);
+        const auto at = boxes.out.find(">" + word + "<");
+        if (at == std::string::npos) {
+            return -1;
+        }
+        const auto start = boxes.out.rfind("yMin=\"", at);
+        return start == std::string::npos ? -1 : std::stod(boxes.out.substr(start + 6));
+    }
+
+    testing::TempDir dir_;
+    HeadlessFrontend frontend_;
+    DocumentView view_{frontend_};
+};
+
+TEST_F(PdfFixedPagesTest, AsTheBookEachFixedPageIsOnePageOfItsOwnSize) {
+    const auto pdf = Export({});
+    const auto sizes = PdfPageSizes(pdf, dir_);
+    ASSERT_EQ(sizes.size(), 3u);
+    EXPECT_DOUBLE_EQ(sizes[0].first, 450);
+    EXPECT_DOUBLE_EQ(sizes[0].second, 600);
+    EXPECT_DOUBLE_EQ(sizes[1].first, 375);
+    EXPECT_DOUBLE_EQ(sizes[1].second, 562.5);
+    EXPECT_DOUBLE_EQ(sizes[2].first, 1000);
+    // Each word on its own page, the designed page's at its top, without the reader's margin.
+    const double alpha = WordTop(pdf, 1, "Alpha");
+    EXPECT_GE(alpha, 0);
+    EXPECT_LT(alpha, 5);
+    EXPECT_GT(WordTop(pdf, 2, "Beta"), 0);
+    EXPECT_GT(WordTop(pdf, 3, "Omega"), 0);
+    EXPECT_LT(WordTop(pdf, 1, "Omega"), 0);
+}
+
+TEST_F(PdfFixedPagesTest, OnPaperAFixedPageIsFittedAndCentred) {
+    PdfOptions options;
+    options.paper = ParsePaperSize("a4").value();
+    options.pageNumbers = true;
+    const auto pdf = Export(options);
+    const auto sizes = PdfPageSizes(pdf, dir_);
+    ASSERT_EQ(sizes.size(), 3u);
+    for (const auto& [width, height] : sizes) {
+        EXPECT_NEAR(width, options.paper.width, 0.01);
+        EXPECT_NEAR(height, options.paper.height, 0.01);
+    }
+    // The 600 x 800 page takes the paper's width; the room left above it is half of what is
+    // left over.
+    const double top = (options.paper.height - 800 * options.paper.width / 600) / 2;
+    const double alpha = WordTop(pdf, 1, "Alpha");
+    EXPECT_GT(alpha, top - 1);
+    EXPECT_LT(alpha, top + 5);
+    EXPECT_GT(WordTop(pdf, 2, "Beta"), 0);
+    EXPECT_GT(WordTop(pdf, 3, "Omega"), 0);
+    // No number is printed over a designed page; the flowing one has its number.
+    const testing::ProgramRun first =
+        testing::RunProgram("pdftotext", "-f 1 -l 1 " + testing::Quoted(pdf.string()) + " -", dir_);
+    EXPECT_EQ(first.out.find('1'), std::string::npos) << first.out;
+    EXPECT_GT(WordTop(pdf, 3, "3"), 0);
 }
 
 }  // namespace
