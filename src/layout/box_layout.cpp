@@ -174,6 +174,8 @@ class Layouter {
             probe.shrinkDepth_ = shrinkDepth_ + 1;
             probe.bfcRoot_ = index;
             probe.clampRoot_ = clamp;
+            // Lines set flush left, or a centred line would count its left gap as content.
+            probe.measuring_ = true;
             probe.LayOutBlock(index, 0, 0, available);
             double extent = 0;
             for (const LineBox& line : probe.out_.lines) {

@@ -90,8 +90,18 @@ class BoxTreeBuilder {
         BuildBlock(box, root);
         // Inline blocks are built once the run that holds them is done, so that each block's
         // items stay together; one may hold more of them.
-        for (std::size_t i = 0; i < inlineBlocks_.size(); ++i) {
-            BuildBlock(inlineBlocks_[i].first, inlineBlocks_[i].second);
+        // Inline blocks and ruby pairs may hold more of either, so both lists are walked
+        // until neither grows.
+        std::size_t blocks = 0;
+        std::size_t pairs = 0;
+        while (blocks < inlineBlocks_.size() || pairs < rubyPairs_.size()) {
+            for (; blocks < inlineBlocks_.size(); ++blocks) {
+                BuildBlock(inlineBlocks_[blocks].first, inlineBlocks_[blocks].second);
+            }
+            for (; pairs < rubyPairs_.size(); ++pairs) {
+                const RubyPair pair = rubyPairs_[pairs];
+                BuildRubyPair(pair);
+            }
         }
     }
 
@@ -106,6 +116,13 @@ class BoxTreeBuilder {
         std::vector<NodeIndex> openInlines;
         int counter = 1;
         int step = 1;
+    };
+
+    // A ruby's base (its nodes, text or elements) and the annotation over it, if any.
+    struct RubyPair {
+        BoxIndex box = kNoBox;
+        std::vector<NodeIndex> bases;
+        NodeIndex annotation = kNoNode;
     };
 
     const ComputedStyle& StyleOf(NodeIndex element) const { return styles_[element]; }
@@ -276,6 +293,10 @@ class BoxTreeBuilder {
             container.spaceBefore = false;
             return;
         }
+        if (style.display == CssDisplay::Ruby) {
+            AddRuby(container, node);
+            return;
+        }
         if (style.display == CssDisplay::InlineBlock) {
             const BoxIndex box = NewBox(BoxKind::Block, node, node, kNoBox);
             inlineBlocks_.emplace_back(box, node);
@@ -310,6 +331,58 @@ class BoxTreeBuilder {
             inlineBlocks_.emplace_back(box, node);
         }
         AddItem(container, {InlineItem::Kind::Float, node, 0, 0, box});
+    }
+
+    // Each base of a ruby and the annotation after it stand as one inline block, the
+    // annotation's line above the base's, so that the line holding them grows to hold both and
+    // never breaks between them. White space between the pairs is not text of either.
+    void AddRuby(Container& container, NodeIndex ruby) {
+        EnsureRun(container);
+        RubyPair pair;
+        const auto flush = [&](NodeIndex annotation) {
+            pair.annotation = annotation;
+            if (!pair.bases.empty() || annotation != kNoNode) {
+                pair.box = NewBox(BoxKind::Block, kNoNode, ruby, kNoBox);
+                AddItem(container, {InlineItem::Kind::InlineBlock, ruby, 0, 0, pair.box});
+                rubyPairs_.push_back(std::move(pair));
+            }
+            pair = RubyPair{};
+        };
+        for (NodeIndex child = tree_.firstChild(ruby); child != kNoNode;
+             child = tree_.nextSibling(child)) {
+            if (!tree_.IsElement(child)) {
+                if (tree_.TextOf(child).find_first_not_of(" \t\n\r\f") != std::string_view::npos) {
+                    pair.bases.push_back(child);
+                }
+                continue;
+            }
+            if (StyleOf(child).display == CssDisplay::None) {
+                continue;
+            }
+            const std::string_view name = tree_.LocalName(child);
+            if (StyleOf(child).display == CssDisplay::RubyText || name == "rt" || name == "rtc") {
+                flush(child);
+            } else {
+                pair.bases.push_back(child);
+            }
+        }
+        flush(kNoNode);
+        container.spaceBefore = false;
+    }
+
+    void BuildRubyPair(const RubyPair& pair) {
+        if (pair.annotation != kNoNode) {
+            const BoxIndex annotation =
+                NewBox(BoxKind::Block, pair.annotation, pair.annotation, pair.box);
+            BuildBlock(annotation, pair.annotation);
+        }
+        Container container;
+        container.box = pair.box;
+        container.element = boxes_.boxes_[pair.box].styleNode;
+        for (const NodeIndex base : pair.bases) {
+            Visit(container, base);
+        }
+        CloseRun(container);
     }
 
     void BuildBlock(BoxIndex box, NodeIndex element) {
@@ -363,6 +436,7 @@ class BoxTreeBuilder {
     const DocumentTree& tree_;
     std::span<const ComputedStyle> styles_;
     std::vector<std::pair<BoxIndex, NodeIndex>> inlineBlocks_;
+    std::vector<RubyPair> rubyPairs_;
 };
 
 BoxTree BoxTree::Build(const DocumentTree& tree, std::span<const ComputedStyle> styles) {

@@ -24,10 +24,11 @@ bool SaysDisplayNone(const std::vector<CssDeclaration>& declarations) {
     return last != declarations.rend() && EqualsIgnoringAsciiCase(last->value, "none");
 }
 
-// What HTML never draws (the reader's own sheet says display:none for them).
-constexpr std::array<std::string_view, 16> kNeverShown = {
-    "head",     "script",  "style",    "title", "link", "meta",     "base", "basefont",
-    "datalist", "noembed", "noframes", "param", "rp",   "template", "area", "noscript"};
+// What HTML never draws (the reader's own sheet says display:none for them), and ruby
+// annotations, drawn above their base: in the text they would part "山路を" into "山路やまみちを".
+constexpr std::array<std::string_view, 17> kNeverShown = {
+    "head",    "script",   "style", "title", "link",     "meta", "base",     "basefont", "datalist",
+    "noembed", "noframes", "param", "rp",    "template", "area", "noscript", "rt"};
 
 }  // namespace
 

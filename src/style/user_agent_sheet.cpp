@@ -31,8 +31,8 @@ tr { display: table-row; vertical-align: middle; }
 td, th { display: table-cell; vertical-align: inherit; padding: 1px; }
 th { font-weight: bold; text-align: center; }
 
-ruby { display: ruby; }
-rt { display: ruby-text; font-size: 50%; }
+ruby { display: ruby; text-align: center; text-indent: 0; }
+rt { display: ruby-text; font-size: 50%; text-align: center; text-indent: 0; }
 
 body { margin: 8px; }
 p, blockquote, figure, listing, plaintext, pre, xmp, dl, ol, ul, dir, menu {

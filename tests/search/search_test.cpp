@@ -158,6 +158,11 @@ TEST(DocumentSearchTest, MatchesAsAReaderExpects) {
          {},
          {"whale"}},
         {"the head is not searched", "<p>Pages</p>", "page", {}, {"Page"}},
+        {"ruby bases read on past their annotations",
+         "<p><ruby>山路<rp>(</rp><rt>やまみち</rt><rp>)</rp></ruby>を</p>",
+         "山路を",
+         {},
+         {"山路(やまみち)を"}},
         {"a term of blanks finds nothing", "<p>a b</p>", "  ", {}, {}},
     };
     for (const Case& c : cases) {
