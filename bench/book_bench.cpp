@@ -1,11 +1,13 @@
-// The whole program against MuPDF, as a reader meets it: four generated books (600 pictures,
+// The whole program against MuPDF, as a reader meets it: five generated books (600 pictures,
+// 450 JPEG illustrations drawn smaller than they are,
 // 400 chapters, 2,000 short documents, one 3.5 MB chapter), each opened to its first page and
 // exported whole as a PDF by `quirelle` and by `mutool`. Every run is a process of its own,
 // timed by the wall clock, its peak memory taken from wait4. Goals: the first page at least five
 // times as fast as MuPDF's; the export faster than MuPDF's and in less memory.
 //
-// book-bench [--keep DIR]   --keep writes the books into DIR and leaves them there, so that a
-//                           failing command it prints can be run again by hand.
+// book-bench [--keep DIR] [--only BOOK]
+//   --keep writes the books into DIR and leaves them there, so that a failing command it prints
+//   can be run again by hand; --only generates and runs one book (its name in the table).
 #include <fcntl.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <signal.h>
@@ -115,11 +117,15 @@ std::uint8_t Clamped(double value) {
 // A picture that a compressor cannot shrink to nothing: a photograph-like one for JPEG (a
 // gradient between four corner colours, slow waves and grain everywhere), an illustration-like
 // one for PNG (a top-to-bottom gradient with flat shapes on it and a grainy patch). Picture `index`
-// is 300 + (index * 557) % 1101 pixels wide: 557 and 1101 share no factor, so no two of the 600
-// pictures have the same width.
-std::string EncodePicture(int index, bool jpeg) {
+// is 300 + (index * 557) % 1101 pixels wide unless `width` says otherwise: 557 and 1101 share no
+// factor, so no two of the 600 pictures have the same width. `grain` is the spread of the JPEG's
+// grain and `quality` its encoder's quality.
+std::string EncodePicture(int index, bool jpeg, int width = 0, int grain = 13,
+                          const char* quality = "85") {
     std::mt19937 random(static_cast<std::uint32_t>(1000 + index));
-    const int width = 300 + (index * 557) % 1101;
+    if (width <= 0) {
+        width = 300 + (index * 557) % 1101;
+    }
     const int height = width * (45 + static_cast<int>(random() % 40)) / 100;
     GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, width, height);
     if (pixbuf == nullptr) {
@@ -157,7 +163,7 @@ std::string EncodePicture(int index, bool jpeg) {
     const int grainTop = static_cast<int>(random() % (height / 2));
     const int grainRight = grainLeft + width / 4, grainBottom = grainTop + height / 4;
 
-    std::mt19937 grain(static_cast<std::uint32_t>(index));
+    std::mt19937 grainBits(static_cast<std::uint32_t>(index));
     for (int y = 0; y < height; ++y) {
         const double v = static_cast<double>(y) / height;
         guchar* row = pixels + static_cast<std::ptrdiff_t>(y) * stride;
@@ -172,9 +178,9 @@ std::string EncodePicture(int index, bool jpeg) {
             if (jpeg) {
                 const double wave = waveX[x] + waveY[y];
                 colour = {colour.r + wave, colour.g + wave * 0.7, colour.b - wave * 0.5};
-                const std::uint32_t bits = grain();
+                const std::uint32_t bits = grainBits();
                 for (int c = 0; c < 3; ++c) {
-                    noise[c] = static_cast<double>((bits >> (8 * c)) % 13) - 6.0;
+                    noise[c] = static_cast<double>((bits >> (8 * c)) % grain) - grain / 2;
                 }
             } else {
                 // A drawing program's gradient fill runs one way only.
@@ -197,7 +203,7 @@ std::string EncodePicture(int index, bool jpeg) {
                     colour = shape.colour;
                 }
                 if (x >= grainLeft && x < grainRight && y >= grainTop && y < grainBottom) {
-                    const std::uint32_t bits = grain();
+                    const std::uint32_t bits = grainBits();
                     for (int c = 0; c < 3; ++c) {
                         noise[c] = static_cast<double>((bits >> (8 * c)) % 5) - 2.0;
                     }
@@ -213,7 +219,7 @@ std::string EncodePicture(int index, bool jpeg) {
     gsize size = 0;
     GError* error = nullptr;
     const gboolean saved =
-        jpeg ? gdk_pixbuf_save_to_buffer(pixbuf, &buffer, &size, "jpeg", &error, "quality", "85",
+        jpeg ? gdk_pixbuf_save_to_buffer(pixbuf, &buffer, &size, "jpeg", &error, "quality", quality,
                                          nullptr)
              : gdk_pixbuf_save_to_buffer(pixbuf, &buffer, &size, "png", &error, nullptr);
     g_object_unref(pixbuf);
@@ -280,6 +286,62 @@ void WritePicturesBook(const fs::path& file) {
     WriteBook(file, "Pictures", manifest, spine, std::move(members), false);
 }
 
+// A JPEG of a real illustrated book: 500 to 1500 pixels wide, 20 to 100 KB. A light grain keeps
+// it from compressing to nothing; a picture still above 100 KB is encoded again at a lower
+// quality, as a publisher's export would.
+std::string IllustrationJpeg(int index) {
+    const int width = 500 + (index * 557) % 1001;
+    for (const char* quality : {"80", "70", "60", "50", "40"}) {
+        std::string bytes = EncodePicture(index, true, width, 5, quality);
+        if (bytes.size() <= 100 * 1024) {
+            return bytes;
+        }
+    }
+    return EncodePicture(index, true, width, 3, "35");
+}
+
+// 25 documents with 18 JPEG illustrations each, every one drawn at 30 to 60 % of its width, and
+// the publisher's small SVG logo beside each caption, so that every page shows one.
+void WriteIllustratedBook(const fs::path& file) {
+    constexpr int kDocuments = 25, kPicturesPerDocument = 18;
+    std::mt19937 random(25);
+    std::string manifest =
+        "<item id=\"logo\" href=\"images/logo.svg\" media-type=\"image/svg+xml\"/>\n";
+    std::string spine;
+    std::vector<Member> members;
+    members.push_back(
+        {"OEBPS/images/logo.svg",
+         "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"48\" height=\"48\" "
+         "viewBox=\"0 0 48 48\"><circle cx=\"24\" cy=\"24\" r=\"22\" fill=\"#1d4e89\"/>"
+         "<path d=\"M10 32 L24 10 L38 32 Z\" fill=\"#f2c14e\"/>"
+         "<rect x=\"14\" y=\"34\" width=\"20\" height=\"4\" fill=\"#ffffff\"/></svg>"});
+    for (int d = 0; d < kDocuments; ++d) {
+        std::string body = "<h1>Chapter " + std::to_string(d + 1) + "</h1>\n";
+        for (int k = 0; k < kPicturesPerDocument; ++k) {
+            const int index = d * kPicturesPerDocument + k;
+            const std::string name = "images/i" + Numbered(index, 3) + ".jpg";
+            const int width = 500 + (index * 557) % 1001;
+            const int drawn = width * (30 + static_cast<int>(random() % 31)) / 100;
+            body += Paragraph(random);
+            body += "<div><img src=\"" + name +
+                    "\" alt=\"\" style=\"width: " + std::to_string(drawn) +
+                    "px\"/><p><img src=\"images/logo.svg\" alt=\"\" style=\"width: 16px\"/> "
+                    "Plate " +
+                    std::to_string(index + 1) + "</p></div>\n";
+            manifest += "<item id=\"i" + Numbered(index, 3) + "\" href=\"" + name +
+                        "\" media-type=\"image/jpeg\"/>\n";
+            members.push_back(
+                {"OEBPS/" + name, IllustrationJpeg(index), quirelle::testing::Compression::Store});
+        }
+        body += Paragraph(random);
+        const std::string id = "d" + Numbered(d, 2);
+        manifest += XhtmlItem(id, id + ".xhtml");
+        spine += Itemref(id);
+        members.push_back({"OEBPS/" + id + ".xhtml", quirelle::testing::XhtmlPage(body)});
+    }
+    WriteBook(file, "Illustrated", manifest, spine, std::move(members), false);
+}
+
 // `count` documents with an NCX entry each; `body` makes the markup of document i.
 void WriteChapteredBook(const fs::path& file, const std::string& title, int count,
                         const std::function<std::string(int)>& body) {
@@ -328,10 +390,18 @@ struct GeneratedBook {
 
 const GeneratedBook kBooks[] = {
     {"pictures", "25 documents, 600 pictures", WritePicturesBook},
+    {"illustrated", "25 documents, 450 JPEGs drawn smaller, SVG logos", WriteIllustratedBook},
     {"novel400", "400 documents of 8 KB, NCX", WriteNovel400},
     {"short2000", "2000 short documents, NCX", WriteShort2000},
     {"onechapter", "one document of 3.5 MB", WriteOneChapter},
 };
+
+// The one book to run, when --only names it; empty for all of them.
+std::string only;
+
+bool Chosen(const GeneratedBook& book) {
+    return only.empty() || only == book.name;
+}
 
 // The bytes of the book's JPEG and PNG members, as they are stored.
 std::uint64_t PictureBytes(const fs::path& file) {
@@ -367,6 +437,9 @@ bool GenerateBooks(const fs::path& folder) {
     if (pid == 0) {
         try {
             for (const GeneratedBook& book : kBooks) {
+                if (!Chosen(book)) {
+                    continue;
+                }
                 book.write(folder / (std::string(book.name) + ".epub"));
             }
         } catch (const std::exception& error) {
@@ -652,10 +725,17 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--keep") == 0 && i + 1 < argc) {
             keep = fs::absolute(argv[++i]);
+        } else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) {
+            only = argv[++i];
         } else {
-            std::fprintf(stderr, "usage: book-bench [--keep DIR]\n");
+            std::fprintf(stderr, "usage: book-bench [--keep DIR] [--only BOOK]\n");
             return 2;
         }
+    }
+    if (!only.empty() && std::none_of(std::begin(kBooks), std::end(kBooks),
+                                      [](const GeneratedBook& book) { return Chosen(book); })) {
+        std::fprintf(stderr, "book-bench: there is no book named %s\n", only.c_str());
+        return 2;
     }
     const fs::path quirelle =
         fs::canonical("/proc/self/exe").parent_path().parent_path() / "quirelle";
@@ -692,6 +772,9 @@ int main(int argc, char** argv) {
         "Generated in %.1f s:\n",
         std::chrono::duration<double>(std::chrono::steady_clock::now() - generation).count());
     for (const GeneratedBook& book : kBooks) {
+        if (!Chosen(book)) {
+            continue;
+        }
         const fs::path file = books / (std::string(book.name) + ".epub");
         const std::uint64_t pictures = PictureBytes(file);
         std::printf("  %-11s %7.2f MB  %s%s\n", book.name, fs::file_size(file) / 1048576.0,
@@ -713,6 +796,9 @@ int main(int argc, char** argv) {
 
     std::vector<Row> rows;
     for (const GeneratedBook& generated : kBooks) {
+        if (!Chosen(generated)) {
+            continue;
+        }
         const std::string name = generated.name;
         const fs::path book = books / (name + ".epub");
         const fs::path png = out / (name + ".png"), pdf = out / (name + ".pdf");

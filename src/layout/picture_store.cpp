@@ -7,6 +7,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "media/jpeg_passthrough.hpp"
 #include "media/raster_picture.hpp"
 #include "media/svg_embedding.hpp"
 #include "media/svg_picture.hpp"
@@ -77,22 +78,10 @@ std::size_t BytesOf(cairo_surface_t* surface) {
            static_cast<std::size_t>(cairo_image_surface_get_height(surface));
 }
 
-// A surface for a PDF page: JPEG data rides along as it is, and every picture carries its name,
-// so that one used on many pages is written once. Safe on any thread.
+// A surface for a PDF page, decoded, carrying the picture's name so that one used on many pages
+// is written once. Safe on any thread.
 CairoSurface MakePdfImage(std::string_view name, const std::string& data) {
-    CairoSurface surface;
-    if (IsJpegData(data)) {
-        // The file keeps the JPEG as it is; the pixels of the surface are never read, and the
-        // memory behind them is never touched.
-        const auto size = MeasureRasterPicture(data);
-        if (!size) {
-            return nullptr;
-        }
-        surface.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, size->width, size->height));
-        AttachMimeData(surface.get(), CAIRO_MIME_TYPE_JPEG, data);
-    } else {
-        surface = DecodeRasterPicture(data);
-    }
+    CairoSurface surface = DecodeRasterPicture(data);
     if (!surface || cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
         return nullptr;
     }
@@ -260,6 +249,13 @@ void PictureStore::Draw(cairo_t* cr, const PictureSource& source, double x, doub
             if (const auto svg = SvgPicture::Parse(*data)) {
                 svg->Render(cr, x, y, width, height);
             }
+            return;
+        }
+        // A JPEG goes into the file as it is; one that cannot (CMYK, a broken header) is
+        // decoded like any other picture.
+        if (CairoSurface passed =
+                IsJpegData(*data) ? JpegPassthroughSurface(*data, key) : nullptr) {
+            PaintStretched(cr, passed.get(), x, y, width, height);
         } else if (CairoSurface image = MakePdfImage(key, *data)) {
             PaintStretched(cr, image.get(), x, y, width, height);
         }
