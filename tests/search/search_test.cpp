@@ -305,10 +305,10 @@ TEST(ContentsSectionsTest, EachHitIsHeadedByTheEntryItFallsUnder) {
     // Reading order: cover, a (two sections, a part and its first chapter at one place), b (no
     // entry of its own), c (an entry with a fragment that is not there).
     const std::vector<ContentsEntry> contents = {
-        {"Part I", "OEBPS/a.xhtml", {{"Chapter 1", "OEBPS/a.xhtml#c1"}}},
-        {"Chapter 2", "OEBPS/a.xhtml#c2"},
-        {"Web", "https://example.org/"},
-        {"Chapter 3", "OEBPS/c.xhtml#gone"}};
+        {"Part I", "OEBPS/a.xhtml", {{"Chapter 1", "OEBPS/a.xhtml#c1", {}}}},
+        {"Chapter 2", "OEBPS/a.xhtml#c2", {}},
+        {"Web", "https://example.org/", {}},
+        {"Chapter 3", "OEBPS/c.xhtml#gone", {}}};
     ContentsSections sections(
         contents, {"OEBPS/cover.xhtml", "OEBPS/a.xhtml", "OEBPS/b.xhtml", "OEBPS/c.xhtml"},
         {"Cover", "a", "b", "c"});
