@@ -9,56 +9,20 @@
 #include <vector>
 
 #include "layout/document_layout.hpp"
-#include "platform/cairo_handles.hpp"
+#include "support/laid_page.hpp"
 
 namespace quirelle {
 namespace {
 
-constexpr double kWidth = 600;
+constexpr double kWidth = testing::kLaidWidth;
 // The settings' horizontal margin, where every line of the body starts.
-constexpr double kMargin = 20;
+constexpr double kMargin = testing::kLaidMargin;
 
-struct Laid {
-    std::unique_ptr<DocumentLayout> layout;
-
-    const PageLayout& page() const { return layout->page; }
-
-    // The first word with this text, or null.
-    const PlacedWord* Word(std::string_view text) const {
-        for (const PlacedWord& word : page().words) {
-            if (page().WordText(word) == text) {
-                return &word;
-            }
-        }
-        return nullptr;
-    }
-    const LineBox& LineOf(const PlacedWord* word) const {
-        const auto index = static_cast<std::uint32_t>(word - page().words.data());
-        for (const LineBox& line : page().lines) {
-            if (index >= line.firstWord && index < line.firstWord + line.wordCount) {
-                return line;
-            }
-        }
-        static const LineBox kNone;
-        return kNone;
-    }
-    const WordStyle& StyleOf(const PlacedWord* word) const {
-        return page().wordStyles[word->style];
-    }
-};
+// The page and its probes; the layout tests read words, lines and boxes.
+using Laid = testing::LaidPage;
 
 Laid LayOut(const std::string& body, bool bookStyles = true, const std::string& head = "") {
-    static FontCache fonts;
-    CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1));
-    CairoContext cr(cairo_create(surface.get()));
-    static const Settings settings;
-    StyleInputs inputs;
-    inputs.settings = &settings;
-    inputs.bookStyles = bookStyles;
-    const std::string text = "<html xmlns='http://www.w3.org/1999/xhtml'><head>" + head +
-                             "</head><body>" + body + "</body></html>";
-    return {
-        BuildDocumentLayout(text, "text/chapter.xhtml", inputs, fonts, cr.get(), kWidth, 800, {})};
+    return testing::LayOutBody(body, head, kWidth, bookStyles);
 }
 
 struct Case {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "layout/document_layout.hpp"
-#include "platform/cairo_handles.hpp"
+#include "support/laid_page.hpp"
 
 namespace quirelle {
 namespace {
@@ -15,10 +15,7 @@ namespace {
 constexpr double kWidth = 600;
 constexpr double kMargin = 20;  // the settings' margin, where the body's lines start
 
-struct Laid {
-    std::unique_ptr<DocumentLayout> layout;
-    const PageLayout& page() const { return layout->page; }
-
+struct Laid : testing::LaidPage {
     // The boxes of the elements of class "fl", in the order laid out.
     std::vector<BlockBox> Floats() const {
         std::vector<BlockBox> out;
@@ -30,40 +27,16 @@ struct Laid {
         return out;
     }
     const PlacedWord* Word(std::string_view text) const {
-        for (const PlacedWord& word : page().words) {
-            if (page().WordText(word) == text) {
-                return &word;
-            }
+        const PlacedWord* word = LaidPage::Word(text);
+        if (word == nullptr) {
+            ADD_FAILURE() << "no word " << text;
         }
-        ADD_FAILURE() << "no word " << text;
-        return nullptr;
-    }
-    const LineBox& LineOf(const PlacedWord* word) const {
-        const auto index = static_cast<std::uint32_t>(word - page().words.data());
-        for (const LineBox& line : page().lines) {
-            if (index >= line.firstWord && index < line.firstWord + line.wordCount) {
-                return line;
-            }
-        }
-        static const LineBox kNone;
-        return kNone;
+        return word;
     }
 };
 
 Laid LayOut(const std::string& body) {
-    static FontCache fonts;
-    CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1));
-    CairoContext cr(cairo_create(surface.get()));
-    static const Settings settings;
-    StyleInputs inputs;
-    inputs.settings = &settings;
-    inputs.bookStyles = true;
-    const std::string text =
-        "<html xmlns='http://www.w3.org/1999/xhtml'><head><style>p{margin:0 0 10px 0}</style>"
-        "</head><body>" +
-        body + "</body></html>";
-    return {
-        BuildDocumentLayout(text, "text/chapter.xhtml", inputs, fonts, cr.get(), kWidth, 800, {})};
+    return {testing::LayOutBody(body, "<style>p{margin:0 0 10px 0}</style>")};
 }
 
 bool Apart(double x, double y, double w, double h, const BlockBox& f) {

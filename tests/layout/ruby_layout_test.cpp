@@ -5,49 +5,18 @@
 #include <string>
 
 #include "layout/document_layout.hpp"
-#include "platform/cairo_handles.hpp"
+#include "support/laid_page.hpp"
 
 namespace quirelle {
 namespace {
 
-struct Laid {
-    std::unique_ptr<DocumentLayout> layout;
-    const PageLayout& page() const { return layout->page; }
-
-    const PlacedWord* Word(std::string_view text) const {
-        for (const PlacedWord& word : page().words) {
-            if (page().WordText(word) == text) {
-                return &word;
-            }
-        }
-        return nullptr;
-    }
-    const LineBox& LineOf(const PlacedWord* word) const {
-        const auto index = static_cast<std::uint32_t>(word - page().words.data());
-        for (const LineBox& line : page().lines) {
-            if (index >= line.firstWord && index < line.firstWord + line.wordCount) {
-                return line;
-            }
-        }
-        static const LineBox kNone;
-        return kNone;
-    }
-    double Size(const PlacedWord* word) const { return page().wordStyles[word->style].size; }
+struct Laid : testing::LaidPage {
+    double Size(const PlacedWord* word) const { return StyleOf(word).size; }
 };
 
 Laid LayOut(const std::string& body) {
-    static FontCache fonts;
-    CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1));
-    CairoContext cr(cairo_create(surface.get()));
-    static const Settings settings;
-    StyleInputs inputs;
-    inputs.settings = &settings;
-    inputs.bookStyles = true;
-    const std::string text =
-        "<html xmlns='http://www.w3.org/1999/xhtml'><head><style>p{margin:0 0 10px 0;"
-        "text-indent:2em;text-align:justify}</style></head><body>" +
-        body + "</body></html>";
-    return {BuildDocumentLayout(text, "text/chapter.xhtml", inputs, fonts, cr.get(), 600, 800, {})};
+    return {testing::LayOutBody(
+        body, "<style>p{margin:0 0 10px 0;text-indent:2em;text-align:justify}</style>")};
 }
 
 double Centre(const PlacedWord* word) {

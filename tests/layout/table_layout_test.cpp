@@ -9,7 +9,7 @@
 
 #include "layout/document_layout.hpp"
 #include "layout/table_layout.hpp"
-#include "platform/cairo_handles.hpp"
+#include "support/laid_page.hpp"
 
 namespace quirelle {
 namespace {
@@ -91,11 +91,7 @@ TEST(ColumnWidthsTest, ShareTheAreaByContent) {
 
 constexpr double kWidth = 600;
 
-struct Laid {
-    std::unique_ptr<DocumentLayout> layout;
-
-    const PageLayout& page() const { return layout->page; }
-
+struct Laid : testing::LaidPage {
     // The block box of the element with this id; a failure if it made none.
     BlockBox Block(std::string_view id) const {
         const NodeIndex element = layout->tree.FindId(id);
@@ -121,17 +117,7 @@ struct Laid {
 };
 
 Laid LayOut(const std::string& body, const std::string& head = "", double width = kWidth) {
-    static FontCache fonts;
-    CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1));
-    CairoContext cr(cairo_create(surface.get()));
-    static const Settings settings;
-    StyleInputs inputs;
-    inputs.settings = &settings;
-    inputs.bookStyles = true;
-    const std::string text = "<html xmlns='http://www.w3.org/1999/xhtml'><head>" + head +
-                             "</head><body>" + body + "</body></html>";
-    return {
-        BuildDocumentLayout(text, "text/chapter.xhtml", inputs, fonts, cr.get(), width, 800, {})};
+    return {testing::LayOutBody(body, head, width)};
 }
 
 // Every word stands inside the block of the cell named by the word's first letter (cell ids
