@@ -12,6 +12,7 @@
 #include <unordered_map>
 
 #include "document/text_offset.hpp"
+#include "layout/box_border.hpp"
 #include "layout/character_class.hpp"
 #include "layout/float_area.hpp"
 #include "layout/font_fallback.hpp"
@@ -370,34 +371,49 @@ class Layouter {
 
     // The box's background and borders, under its content: their items go in before the
     // content's, which were made first (a box's height is known only once its content is laid
-    // out), so only the box's own items move.
-    void PaintBoxDecorations(const ComputedStyle& style, std::size_t firstItem, double x, double y,
-                             double width, double height) {
-        std::vector<PlacedRect> made;
-        const auto add = [&made](double rx, double ry, double rw, double rh, RgbaColor color) {
-            if (rw > 0 && rh > 0 && color.alpha > 0) {
-                made.push_back({rx, ry, rw, rh, color});
-            }
-        };
-        add(x, y, width, height, style.backgroundColor.Resolve(style.color));
-        const double top = UsedBorderWidth(style, BoxSide::Top);
-        const double right = UsedBorderWidth(style, BoxSide::Right);
-        const double bottom = UsedBorderWidth(style, BoxSide::Bottom);
-        const double left = UsedBorderWidth(style, BoxSide::Left);
-        // FIXME: dotted, dashed and double borders are drawn solid.
-        add(x, y, width, top, style.borderTopColor.Resolve(style.color));
-        add(x, y + height - bottom, width, bottom, style.borderBottomColor.Resolve(style.color));
-        add(x, y + top, left, height - top - bottom, style.borderLeftColor.Resolve(style.color));
-        add(x + width - right, y + top, right, height - top - bottom,
-            style.borderRightColor.Resolve(style.color));
+    // out), so only the box's own items move. Gives the box's entry in the page's borders, or
+    // kNoBorder for a box without borders or rounding.
+    std::uint32_t PaintBoxDecorations(const ComputedStyle& style, std::size_t firstItem, double x,
+                                      double y, double width, double height) {
+        const PlacedBorder border = BorderOf(style, x, y, width, height);
+        const bool bordered =
+            std::any_of(border.widths.begin(), border.widths.end(), [](double w) { return w > 0; });
+        const bool rounded =
+            std::any_of(border.radii.begin(), border.radii.end(), [](double r) { return r > 0; });
+        std::uint32_t index = kNoBorder;
+        if (bordered || (rounded && border.background.alpha > 0)) {
+            index = static_cast<std::uint32_t>(out_.borders.size());
+            out_.borders.push_back(border);
+        }
         std::vector<DisplayItem> items;
-        for (const PlacedRect& rect : made) {
-            items.push_back({DisplayItem::Kind::Rect, static_cast<std::uint32_t>(out_.rects.size()),
-                             rect.y, rect.y + rect.height});
-            out_.rects.push_back(rect);
+        if (index != kNoBorder && NeedsBorderItem(border)) {
+            // Rectangles cannot draw it: one item paints background and borders together.
+            if (width > 0 && height > 0) {
+                items.push_back({DisplayItem::Kind::Border, index, y, y + height});
+            }
+        } else {
+            std::vector<PlacedRect> made;
+            const auto add = [&made](double rx, double ry, double rw, double rh, RgbaColor color) {
+                if (rw > 0 && rh > 0 && color.alpha > 0) {
+                    made.push_back({rx, ry, rw, rh, color});
+                }
+            };
+            const auto [top, right, bottom, left] = border.widths;
+            add(x, y, width, height, border.background);
+            add(x, y, width, top, border.colors[0]);
+            add(x, y + height - bottom, width, bottom, border.colors[2]);
+            add(x, y + top, left, height - top - bottom, border.colors[3]);
+            add(x + width - right, y + top, right, height - top - bottom, border.colors[1]);
+            for (const PlacedRect& rect : made) {
+                items.push_back({DisplayItem::Kind::Rect,
+                                 static_cast<std::uint32_t>(out_.rects.size()), rect.y,
+                                 rect.y + rect.height});
+                out_.rects.push_back(rect);
+            }
         }
         out_.items.insert(out_.items.begin() + static_cast<std::ptrdiff_t>(firstItem),
                           items.begin(), items.end());
+        return index;
     }
 
     // The used width of a block and its left margin, from its containing block's width.
@@ -526,10 +542,11 @@ class Layouter {
         const double height = borderTop + paddingTop + contentHeight + paddingBottom +
                               (own ? BorderBottom(style) : 0);
         if (own) {
+            std::uint32_t border = kNoBorder;
             if (index != bareBox_) {
-                PaintBoxDecorations(style, firstItem, left, y, width, height);
+                border = PaintBoxDecorations(style, firstItem, left, y, width, height);
             }
-            out_.blocks.push_back({box.node, left, y, width, height});
+            out_.blocks.push_back({box.node, left, y, width, height, border});
             if (box.listItem) {
                 PlaceMarker(index, contentX, contentTop, firstBaseline);
             }
@@ -790,6 +807,7 @@ class Layouter {
                     {in_.boxes.box(row).node, columnX[0], rowTop[r], rowWidth, rowHeight[r]});
             }
         }
+        std::vector<std::pair<std::size_t, std::uint32_t>> cellBorders;
         for (std::size_t i = 0; i < grid.cells.size(); ++i) {
             const TableGridCell& cell = grid.cells[i];
             const double cellX = columnX[cell.column];
@@ -798,20 +816,28 @@ class Layouter {
             InlineBlock& block = laid[i];
             const double shift = shiftOf(i, height);
             if (HasOwnElement(cell.box)) {
-                PaintBoxDecorations(StyleOf(cell.box), out_.items.size(), cellX, cellTop,
-                                    block.width, height);
+                const std::uint32_t border = PaintBoxDecorations(
+                    StyleOf(cell.box), out_.items.size(), cellX, cellTop, block.width, height);
                 if (!block.page.blocks.empty()) {
-                    // The cell's own box, laid out last, covers its rows.
+                    // The cell's own box, laid out last, covers its rows; its border is the
+                    // table's, already in this page's list.
                     block.page.blocks.back().y = -shift;
                     block.page.blocks.back().height = height;
+                    block.page.blocks.back().border = kNoBorder;
+                    cellBorders.emplace_back(out_.blocks.size() + block.page.blocks.size() - 1,
+                                             border);
                 }
             }
             Merge(block, cellX, cellTop + shift);
         }
 
+        for (const auto& [block, border] : cellBorders) {
+            out_.blocks[block].border = border;
+        }
         const double height = insetTop + gridHeight + insetBottom;
-        PaintBoxDecorations(style, firstItem, left, tableTop, tableWidth, height);
-        out_.blocks.push_back({node, left, tableTop, tableWidth, height});
+        const std::uint32_t border =
+            PaintBoxDecorations(style, firstItem, left, tableTop, tableWidth, height);
+        out_.blocks.push_back({node, left, tableTop, tableWidth, height, border});
         cursor = tableTop + height;
         placeCaptions(CssCaptionSide::Bottom);
         return cursor - y;
@@ -835,6 +861,7 @@ class Layouter {
         const auto rects = static_cast<std::uint32_t>(out_.rects.size());
         const auto runs = static_cast<std::uint32_t>(out_.runs.size());
         const auto pictures = static_cast<std::uint32_t>(out_.pictures.size());
+        const auto borders = static_cast<std::uint32_t>(out_.borders.size());
         const auto glyphs = static_cast<std::uint32_t>(out_.glyphs.size());
         const auto words = static_cast<std::uint32_t>(out_.words.size());
         const auto styles = static_cast<std::uint32_t>(out_.wordStyles.size());
@@ -844,6 +871,7 @@ class Layouter {
             item.bottom += dy;
             item.index += item.kind == DisplayItem::Kind::Rect     ? rects
                           : item.kind == DisplayItem::Kind::Glyphs ? runs
+                          : item.kind == DisplayItem::Kind::Border ? borders
                                                                    : pictures;
             out_.items.push_back(item);
         }
@@ -851,6 +879,11 @@ class Layouter {
             rect.x += dx;
             rect.y += dy;
             out_.rects.push_back(rect);
+        }
+        for (PlacedBorder border : from.borders) {
+            border.x += dx;
+            border.y += dy;
+            out_.borders.push_back(border);
         }
         const auto runText = static_cast<std::uint32_t>(out_.runText.size());
         const auto clusters = static_cast<std::uint32_t>(out_.clusters.size());
@@ -897,6 +930,9 @@ class Layouter {
         for (BlockBox box : from.blocks) {
             box.x += dx;
             box.y += dy;
+            if (box.border != kNoBorder) {
+                box.border += borders;
+            }
             out_.blocks.push_back(box);
         }
         for (const auto& [element, y] : block.marks) {
@@ -1872,6 +1908,107 @@ class Layouter {
         return {ascent + leading + piece.shift, descent + leading - piece.shift};
     }
 
+    // The part of an inline element's box on one line, from its pieces there.
+    struct InlineBoxPiece {
+        NodeIndex element = kNoNode;
+        double left = 0, right = 0, shift = 0;
+        std::size_t first = 0, last = 0;  // its pieces on the line, by index
+    };
+
+    static bool HasBoxDecoration(const ComputedStyle& style) {
+        return style.backgroundColor.Resolve(style.color).alpha > 0 ||
+               UsedBorderWidth(style, BoxSide::Top) > 0 ||
+               UsedBorderWidth(style, BoxSide::Right) > 0 ||
+               UsedBorderWidth(style, BoxSide::Bottom) > 0 ||
+               UsedBorderWidth(style, BoxSide::Left) > 0;
+    }
+
+    // The inline elements around a piece's element, itself first, that draw a box; the walk
+    // ends at the first element that is not inline, the block the line is in.
+    void DecoratedInlines(NodeIndex element, std::vector<NodeIndex>& out) const {
+        out.clear();
+        for (NodeIndex node = element; node != kNoNode && node < in_.tree.size();
+             node = in_.tree.parent(node)) {
+            const ComputedStyle& style = in_.styles[node];
+            if (style.display != CssDisplay::Inline) {
+                break;
+            }
+            if (HasBoxDecoration(style)) {
+                out.push_back(node);
+            }
+        }
+    }
+
+    static void NoteInlineBoxes(std::vector<InlineBoxPiece>& boxes,
+                                const std::vector<NodeIndex>& decorated, std::size_t piece,
+                                double left, double right, double shift) {
+        // Outermost first, so that an outer box is painted under an inner one.
+        for (auto element = decorated.rbegin(); element != decorated.rend(); ++element) {
+            auto box = std::find_if(boxes.begin(), boxes.end(),
+                                    [&](const InlineBoxPiece& b) { return b.element == *element; });
+            if (box == boxes.end()) {
+                boxes.push_back({*element, left, right, shift, piece, piece});
+                continue;
+            }
+            box->left = std::min(box->left, left);
+            box->right = std::max(box->right, right);
+            box->first = std::min(box->first, piece);
+            box->last = std::max(box->last, piece);
+        }
+    }
+
+    bool Within(NodeIndex node, NodeIndex element) const {
+        for (int depth = 0; node != kNoNode && node < in_.tree.size() && depth < 1000; ++depth) {
+            if (node == element) {
+                return true;
+            }
+            node = in_.tree.parent(node);
+        }
+        return false;
+    }
+
+    // Each inline box's piece of the line: its font's height with its padding and borders
+    // above and below, the text's width with its borders at the element's start and end. A
+    // box broken across lines has no side border where it breaks, as in a browser.
+    void PaintInlineBoxes(const BlockText& text, const std::vector<InlineBoxPiece>& boxes,
+                          std::size_t firstItem, double baseline, double containingWidth) {
+        std::vector<DisplayItem> items;
+        for (const InlineBoxPiece& box : boxes) {
+            const ComputedStyle& style = in_.styles[box.element];
+            const cairo_font_extents_t& font = FontOf(style, style.fontSize).extents();
+            const bool opens =
+                box.first == 0 || !Within(text.pieces[box.first - 1].element, box.element);
+            const bool closes = box.last + 1 >= text.pieces.size() ||
+                                !Within(text.pieces[box.last + 1].element, box.element);
+            const double top =
+                UsedBorderWidth(style, BoxSide::Top) + Resolve(style.paddingTop, containingWidth);
+            const double bottom = UsedBorderWidth(style, BoxSide::Bottom) +
+                                  Resolve(style.paddingBottom, containingWidth);
+            const double left = opens ? UsedBorderWidth(style, BoxSide::Left) : 0;
+            const double right = closes ? UsedBorderWidth(style, BoxSide::Right) : 0;
+            const double y = baseline - box.shift - font.ascent - top;
+            PlacedBorder border =
+                BorderOf(style, box.left - left, y, box.right - box.left + left + right,
+                         font.ascent + font.descent + top + bottom);
+            if (!opens) {
+                border.widths[3] = 0;
+                border.styles[3] = CssBorderStyle::None;
+                border.radii[0] = border.radii[3] = 0;
+            }
+            if (!closes) {
+                border.widths[1] = 0;
+                border.styles[1] = CssBorderStyle::None;
+                border.radii[1] = border.radii[2] = 0;
+            }
+            items.push_back({DisplayItem::Kind::Border,
+                             static_cast<std::uint32_t>(out_.borders.size()), border.y,
+                             border.y + border.height});
+            out_.borders.push_back(border);
+        }
+        out_.items.insert(out_.items.begin() + static_cast<std::ptrdiff_t>(firstItem),
+                          items.begin(), items.end());
+    }
+
     double PlaceLine(const BlockText& text, std::size_t start, std::size_t end, double x,
                      double top, double width, double indent, const ComputedStyle& blockStyle,
                      bool lastLine, double& baselineOut) {
@@ -1967,6 +2104,12 @@ class Layouter {
         line.baseline = baseline;
         // The line's own words: an inline block's, merged as it is placed, are its own lines'.
         std::vector<PlacedWord> lineWords;
+        // Inline elements with a background or a border box their part of this line, under
+        // its text.
+        const std::size_t lineFirstItem = out_.items.size();
+        std::vector<InlineBoxPiece> inlineBoxes;
+        std::vector<NodeIndex> decorated;
+        NodeIndex walked = kNoNode;
 
         // Places each piece, gathering glyph runs of one font and colour, words, links and
         // decorations as they come.
@@ -2081,6 +2224,13 @@ class Layouter {
                     word.width = std::max(word.width, pen + advance - word.x);
                 }
             }
+            if (piece.kind != Piece::Kind::Break && !measuring_) {
+                if (piece.element != walked) {
+                    walked = piece.element;
+                    DecoratedInlines(piece.element, decorated);
+                }
+                NoteInlineBoxes(inlineBoxes, decorated, i, pen, pen + advance, piece.shift);
+            }
             if (piece.kind != Piece::Kind::Break) {
                 const ComputedStyle& style = in_.styles[piece.element];
                 if (!spans.empty() && spans.back().link == piece.link &&
@@ -2126,6 +2276,7 @@ class Layouter {
                                       text.links[static_cast<std::size_t>(span.link)]});
             }
         }
+        PaintInlineBoxes(text, inlineBoxes, lineFirstItem, baseline, width);
         return height;
     }
 

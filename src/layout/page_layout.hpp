@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -34,6 +35,19 @@ struct PlacedRect {
     RgbaColor color;
 };
 
+// A box drawn as a designer styled it: its background and its four borders, each side with
+// its own width, colour and style, and its corners rounded. Sides go top, right, bottom, left;
+// corners top left, top right, bottom right, bottom left. Plain square boxes with solid
+// borders stay rectangles.
+struct PlacedBorder {
+    double x = 0, y = 0, width = 0, height = 0;
+    RgbaColor background{0, 0, 0, 0};
+    std::array<double, 4> widths{};
+    std::array<RgbaColor, 4> colors{};
+    std::array<CssBorderStyle, 4> styles{};
+    std::array<double, 4> radii{};
+};
+
 // A picture, an inline SVG drawing or a media element's place.
 struct PlacedPicture {
     enum class Kind : std::uint8_t { Raster, Svg, Audio, Other };
@@ -51,7 +65,7 @@ inline constexpr double kAudioBarHeight = 40.0;
 
 // One thing to paint, in paint order, with the rows of the page it covers.
 struct DisplayItem {
-    enum class Kind : std::uint8_t { Rect, Glyphs, Picture };
+    enum class Kind : std::uint8_t { Rect, Glyphs, Picture, Border };
     Kind kind = Kind::Rect;
     std::uint32_t index = 0;  // into the list of its kind
     double top = 0;
@@ -94,9 +108,12 @@ struct LineBox {
     std::uint32_t wordCount = 0;
 };
 
+inline constexpr std::uint32_t kNoBorder = UINT32_MAX;
+
 struct BlockBox {
     NodeIndex element = kNoNode;
     double x = 0, y = 0, width = 0, height = 0;
+    std::uint32_t border = kNoBorder;  // into the page's borders, where the box has one
 };
 
 // A document laid out at one width: everything a view, a scroll step, a PDF page or a dump
@@ -117,6 +134,7 @@ struct PageLayout {
     std::vector<ScaledFont> fonts;
     std::vector<DisplayItem> items;
     std::vector<PlacedRect> rects;
+    std::vector<PlacedBorder> borders;
     std::vector<PlacedGlyphRun> runs;
     std::vector<cairo_glyph_t> glyphs;
     std::string runText;

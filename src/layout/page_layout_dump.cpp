@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "layout/box_border.hpp"
 #include "platform/json_writer.hpp"
 #include "platform/paths.hpp"
 
@@ -80,6 +81,26 @@ void WritePageLayoutDump(std::ostream& out, const PageLayout& page, const Docume
         AppendField(line, "y", block.y);
         AppendField(line, "width", block.width);
         AppendField(line, "height", block.height);
+        if (block.border < page.borders.size()) {
+            // Sides top, right, bottom, left; corners from the top left, clockwise.
+            const PlacedBorder& border = page.borders[block.border];
+            line += ",\"border\":[";
+            for (std::size_t side = 0; side < 4; ++side) {
+                line += side == 0 ? "{\"style\":\"" : ",{\"style\":\"";
+                line += BorderStyleName(border.styles[side]);
+                line += "\"";
+                AppendField(line, "width", border.widths[side]);
+                line += ",\"color\":\"" + HexColor(border.colors[side]) + "\"}";
+            }
+            line += "],\"radius\":[";
+            for (std::size_t corner = 0; corner < 4; ++corner) {
+                if (corner > 0) {
+                    line += ',';
+                }
+                AppendNumber(line, border.radii[corner]);
+            }
+            line += ']';
+        }
         line += "}\n";
         out << line;
     }

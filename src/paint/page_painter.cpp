@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "paint/border_painter.hpp"
 #include "paint/copied_text.hpp"
 
 namespace quirelle {
@@ -79,6 +80,18 @@ void PaintPage(cairo_t* cr, const PageLayout& page, PictureStore* pictures, doub
                 SetSourceColor(cr, line ? colors.Text(rect.color) : colors.Ground(rect.color));
                 cairo_rectangle(cr, rect.x, rect.y, rect.width, rect.height);
                 cairo_fill(cr);
+                break;
+            }
+            case DisplayItem::Kind::Border: {
+                const PlacedBorder& border = page.borders[item.index];
+                std::array<RgbaColor, 4> sides;
+                for (std::size_t side = 0; side < 4; ++side) {
+                    // As with rectangles: a thin border is read as text is.
+                    sides[side] = border.widths[side] <= kThickestLine
+                                      ? colors.Text(border.colors[side])
+                                      : colors.Ground(border.colors[side]);
+                }
+                PaintBorder(cr, border, colors.Ground(border.background), sides);
                 break;
             }
             case DisplayItem::Kind::Glyphs: {

@@ -852,6 +852,10 @@ constexpr CssColor ComputedStyle::*kBorderColorMembers[] = {
     &ComputedStyle::borderTopColor, &ComputedStyle::borderRightColor,
     &ComputedStyle::borderBottomColor, &ComputedStyle::borderLeftColor};
 
+constexpr double ComputedStyle::*kBorderRadiusMembers[] = {
+    &ComputedStyle::borderTopLeftRadius, &ComputedStyle::borderTopRightRadius,
+    &ComputedStyle::borderBottomRightRadius, &ComputedStyle::borderBottomLeftRadius};
+
 // One to four values for top, right, bottom and left, the missing ones copied from their
 // opposite side as CSS does.
 template <typename T, typename Parse>
@@ -903,6 +907,31 @@ bool ApplyBorderStyles(ComputedStyle& style, std::string_view value, const Compu
     return ApplyFourSides(style, value, kBorderStyleMembers, [](std::string_view token) {
         return LookupKeyword(token, kBorderStyles);
     });
+}
+
+// `border-radius`: one to four lengths, corner by corner clockwise from the top left, as the
+// sides go. Elliptical corners keep their horizontal radius: the page has no use for ellipses.
+bool ApplyBorderRadii(ComputedStyle& style, std::string_view value, const ComputedStyle&,
+                      const StyleContext& context) {
+    const std::string_view across = value.substr(0, value.find('/'));
+    return ApplyFourSides(style, across, kBorderRadiusMembers, [&](std::string_view token) {
+        const auto length = ParseLength(token, style.fontSize, context, kLengthOnly);
+        return length ? std::optional<double>(length->value) : std::nullopt;
+    });
+}
+
+template <auto Member>
+bool ApplyBorderRadius(ComputedStyle& style, std::string_view value, const ComputedStyle&,
+                       const StyleContext& context) {
+    const auto tokens = SplitComponents(value);
+    const auto length = tokens.empty()
+                            ? std::nullopt
+                            : ParseLength(tokens[0], style.fontSize, context, kLengthOnly);
+    if (!length) {
+        return false;
+    }
+    style.*Member = length->value;
+    return true;
 }
 
 bool ApplyBorderColors(ComputedStyle& style, std::string_view value, const ComputedStyle&,
@@ -1215,6 +1244,18 @@ const Longhand kLonghands[] = {
         "border-bottom-color", Inherited::No, &ApplyColorMember<&ComputedStyle::borderBottomColor>),
     Property<&ComputedStyle::borderLeftColor>("border-left-color", Inherited::No,
                                               &ApplyColorMember<&ComputedStyle::borderLeftColor>),
+    Property<&ComputedStyle::borderTopLeftRadius>(
+        "border-top-left-radius", Inherited::No,
+        &ApplyBorderRadius<&ComputedStyle::borderTopLeftRadius>),
+    Property<&ComputedStyle::borderTopRightRadius>(
+        "border-top-right-radius", Inherited::No,
+        &ApplyBorderRadius<&ComputedStyle::borderTopRightRadius>),
+    Property<&ComputedStyle::borderBottomRightRadius>(
+        "border-bottom-right-radius", Inherited::No,
+        &ApplyBorderRadius<&ComputedStyle::borderBottomRightRadius>),
+    Property<&ComputedStyle::borderBottomLeftRadius>(
+        "border-bottom-left-radius", Inherited::No,
+        &ApplyBorderRadius<&ComputedStyle::borderBottomLeftRadius>),
     LengthProperty<&ComputedStyle::width, kPercent | kAuto>("width", Inherited::No),
     LengthProperty<&ComputedStyle::height, kPercent | kAuto>("height", Inherited::No),
     Property<&ComputedStyle::minWidth>("min-width", Inherited::No,
@@ -1260,6 +1301,9 @@ const Shorthand kShorthands[] = {
      "border-bottom-width border-bottom-style border-bottom-color"},
     {"border-left", &ApplyBorderSides<3, 1>,
      "border-left-width border-left-style border-left-color"},
+    {"border-radius", &ApplyBorderRadii,
+     "border-top-left-radius border-top-right-radius border-bottom-right-radius "
+     "border-bottom-left-radius"},
     {"list-style", &ApplyListStyle, "list-style-type list-style-position"},
     {"background", &ApplyBackground, "background-color background-image background-repeat"},
     {"text-decoration", &ApplyTextDecoration, "text-decoration-line"},

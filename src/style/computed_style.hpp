@@ -214,6 +214,9 @@ struct ComputedStyle {
                    borderBottomStyle = CssBorderStyle::None, borderLeftStyle = CssBorderStyle::None;
     CssColor borderTopColor{{}, true}, borderRightColor{{}, true}, borderBottomColor{{}, true},
         borderLeftColor{{}, true};
+    // `border-radius` in px: top left, top right, bottom right, bottom left.
+    double borderTopLeftRadius = 0, borderTopRightRadius = 0, borderBottomRightRadius = 0,
+           borderBottomLeftRadius = 0;
     ComputedLength width = ComputedLength::Auto();
     ComputedLength height = ComputedLength::Auto();
     ComputedLength minWidth, minHeight;

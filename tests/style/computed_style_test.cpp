@@ -113,6 +113,9 @@ TEST(ComputedStyleTest, ValuesThatCannotBeReadLeaveTheStyleAsItWas) {
         {"margin", "1px oops"},
         {"border", "solid solid"},
         {"border", "2px solid red 1px"},
+        {"border-radius", "-2px"},
+        {"border-radius", "10%"},
+        {"border-radius", "1px 2px 3px 4px 5px"},
         {"list-style", "disc square"},
         {"background", "red blue"},
         {"background", "url(a.png), url(b.png)"},
@@ -193,6 +196,24 @@ TEST(ComputedStyleTest, ShorthandsSetTheirLonghands) {
              s.borderTopColor = s.borderBottomColor = CssColor{red};
              s.borderRightColor = s.borderLeftColor = CssColor{blue};
          }},
+        {"border-radius", "1em",
+         [&](ComputedStyle& s) {
+             s.borderTopLeftRadius = s.borderTopRightRadius = s.borderBottomRightRadius =
+                 s.borderBottomLeftRadius = 20;
+         }},
+        {"border-radius", "1px 2px 3px",
+         [&](ComputedStyle& s) {
+             s.borderTopLeftRadius = 1;
+             s.borderTopRightRadius = s.borderBottomLeftRadius = 2;
+             s.borderBottomRightRadius = 3;
+         }},
+        {"border-radius", "4px 8px / 2px",  // the horizontal radii only
+         [&](ComputedStyle& s) {
+             s.borderTopLeftRadius = s.borderBottomRightRadius = 4;
+             s.borderTopRightRadius = s.borderBottomLeftRadius = 8;
+         }},
+        {"border-bottom-left-radius", "6px",
+         [&](ComputedStyle& s) { s.borderBottomLeftRadius = 6; }},
         {"font", "italic small-caps bold 24px/1.5 \"Times New Roman\", serif",
          [&](ComputedStyle& s) {
              s.fontStyle = CssFontStyle::Italic;
