@@ -65,9 +65,13 @@ def layout(program, book, index, width, height, margin, timeout=120):
                    # The browser fills the width it is given: so must the reader's column.
                    "--setting", "linelength=0",
                    "--dump-layout", dump, book]
+        # Settings a user or another run stored (a zoom, a theme) must not reach the measure:
+        # the reader starts with its defaults, as the browser does.
+        environment = dict(os.environ, XDG_CONFIG_HOME=folder, XDG_RUNTIME_DIR=folder,
+                           XDG_STATE_HOME=folder)
         try:
             done = subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
-                                  timeout=timeout)
+                                  timeout=timeout, env=environment)
         except subprocess.TimeoutExpired:
             return [], "timed out after %d s" % timeout
         except OSError as error:
