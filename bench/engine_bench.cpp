@@ -185,16 +185,22 @@ quirelle::StyleInputs Inputs() {
     return inputs;
 }
 
+// Expat reads `text` and calls handlers that do nothing: the floor every layout is measured
+// against.
+void ParseWithExpatAlone(const std::string& text) {
+    XML_Parser parser = XML_ParserCreate(nullptr);
+    XML_SetElementHandler(
+        parser, [](void*, const XML_Char*, const XML_Char**) {}, [](void*, const XML_Char*) {});
+    XML_SetCharacterDataHandler(parser, [](void*, const XML_Char*, int) {});
+    benchmark::DoNotOptimize(XML_Parse(parser, text.data(), static_cast<int>(text.size()), 1));
+    XML_ParserFree(parser);
+}
+
 // 1. The reference: expat reads the chapter and calls handlers that do nothing.
 void BM_BareExpatPass(benchmark::State& state) {
     const std::string& text = Chapter();
     for (auto _ : state) {
-        XML_Parser parser = XML_ParserCreate(nullptr);
-        XML_SetElementHandler(
-            parser, [](void*, const XML_Char*, const XML_Char**) {}, [](void*, const XML_Char*) {});
-        XML_SetCharacterDataHandler(parser, [](void*, const XML_Char*, int) {});
-        benchmark::DoNotOptimize(XML_Parse(parser, text.data(), static_cast<int>(text.size()), 1));
-        XML_ParserFree(parser);
+        ParseWithExpatAlone(text);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
@@ -332,12 +338,7 @@ void BM_FloatedPicturesChapter(benchmark::State& state) {
     double expat = 1e9;
     for (int i = 0; i < 20; ++i) {
         const double start = cpu();
-        XML_Parser parser = XML_ParserCreate(nullptr);
-        XML_SetElementHandler(
-            parser, [](void*, const XML_Char*, const XML_Char**) {}, [](void*, const XML_Char*) {});
-        XML_SetCharacterDataHandler(parser, [](void*, const XML_Char*, int) {});
-        benchmark::DoNotOptimize(XML_Parse(parser, text.data(), static_cast<int>(text.size()), 1));
-        XML_ParserFree(parser);
+        ParseWithExpatAlone(text);
         expat = std::min(expat, cpu() - start);
     }
     double floats = 0;
@@ -435,12 +436,7 @@ const std::string& TableChapter() {
 void BM_TableChapterExpat(benchmark::State& state) {
     const std::string& text = TableChapter();
     for (auto _ : state) {
-        XML_Parser parser = XML_ParserCreate(nullptr);
-        XML_SetElementHandler(
-            parser, [](void*, const XML_Char*, const XML_Char**) {}, [](void*, const XML_Char*) {});
-        XML_SetCharacterDataHandler(parser, [](void*, const XML_Char*, int) {});
-        benchmark::DoNotOptimize(XML_Parse(parser, text.data(), static_cast<int>(text.size()), 1));
-        XML_ParserFree(parser);
+        ParseWithExpatAlone(text);
     }
 }
 BENCHMARK(BM_TableChapterExpat)->Unit(benchmark::kMillisecond);

@@ -71,6 +71,9 @@ void CheckPage(const quirelle::DocumentLayout& layout) {
             case quirelle::DisplayItem::Kind::Picture:
                 Check(item.index < page.pictures.size());
                 break;
+            case quirelle::DisplayItem::Kind::Border:
+                Check(item.index < page.borders.size());
+                break;
         }
     }
     for (const quirelle::PlacedGlyphRun& run : page.runs) {

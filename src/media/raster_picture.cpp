@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "media/jpeg_frame.hpp"
 #include "media/picture_shrinking.hpp"
 #include "media/png_decoding.hpp"
 
@@ -119,31 +120,8 @@ std::optional<PictureSize> SizeFromHeader(std::string_view data) {
                            static_cast<int>(Byte(data, 8) | Byte(data, 9) << 8)};
     }
     if (IsJpegData(data)) {
-        // Marker segments follow the start of image; the first start of frame holds the size.
-        std::size_t at = 2;
-        while (at + 4 <= data.size()) {
-            if (Byte(data, at) != 0xFF) {
-                return std::nullopt;
-            }
-            const unsigned marker = Byte(data, at + 1);
-            if (marker == 0xFF) {
-                ++at;  // fill byte
-                continue;
-            }
-            const std::size_t length = BigEndian16(data, at + 2);
-            const bool startOfFrame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 &&
-                                      marker != 0xC8 && marker != 0xCC;
-            if (startOfFrame) {
-                if (at + 9 > data.size()) {
-                    return std::nullopt;
-                }
-                return PictureSize{static_cast<int>(BigEndian16(data, at + 7)),
-                                   static_cast<int>(BigEndian16(data, at + 5))};
-            }
-            if (marker == 0xD9 || marker == 0xDA || length < 2) {
-                return std::nullopt;  // the image data began, or the file ended, without a frame
-            }
-            at += 2 + length;
+        if (const std::optional<JpegFrame> frame = ReadJpegFrame(data)) {
+            return frame->size;
         }
     }
     return std::nullopt;
