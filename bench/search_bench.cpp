@@ -82,7 +82,11 @@ GeneratedBook Generate(const fs::path& folder, int count, std::size_t documentBy
     std::mt19937 random(seed);
     GeneratedBook book;
     book.file = folder / ("search-" + std::to_string(count) + ".epub");
-    std::vector<Member> members = {{"OEBPS/Styles/book.css", ".note { display: none }"}};
+    // Rules that set display as real books do, one of them showing a note another rule hides.
+    std::vector<Member> members = {
+        {"OEBPS/Styles/book.css",
+         ".note { display: none } p.note.shown { display: block } .poem > span { display: block }"
+         " td.cell { display: table-cell } nav ol { list-style: none; display: block }"}};
     std::string manifest = R"(<item id="css" href="Styles/book.css" media-type="text/css"/>)";
     std::string spine;
     const std::u16string term = Folded(kTerm);
@@ -90,6 +94,8 @@ GeneratedBook Generate(const fs::path& folder, int count, std::size_t documentBy
         const std::string id = "c" + std::to_string(i);
         std::string body = "<h2>Chapter " + std::to_string(i + 1) + "</h2>\n";
         body += "<p class=\"note\">a whale of a note</p>\n";
+        body += "<p class=\"note shown\">a whale of a shown note</p>\n";
+        book.expectedHits += 1;
         std::size_t shownBytes = 0;
         while (shownBytes < documentBytes) {
             std::string markup = "<p>";

@@ -151,6 +151,21 @@ TEST(DocumentSearchTest, MatchesAsAReaderExpects) {
          {},
          {"Whale"},
          "<style>.back { display: none; display: block }</style>"},
+        {"the cascade decides between rules that hide and show",
+         "<p class=\"note shown\">Whale one</p><p class=\"a b\">WHale two</p>"
+         "<p class=\"c d\">whale three</p><p class=\"e\" id=\"e\">whale four</p>"
+         "<p class=\"f\" style=\"display: block\">WHALe five</p>"
+         "<p class=\"g\" style=\"display: block\">whale six</p>"
+         "<p style=\"display: none\" class=\"h\">WHALE seven</p>",
+         "whale",
+         {},
+         {"Whale", "WHale", "WHALe", "WHALE"},
+         "<style>.note { display: none } p.shown { display: block }"
+         ".a { display: none } .b { display: block }"
+         "p.c { display: none } .d { display: block }"
+         ".e { display: none !important } #e { display: block }"
+         ".f { display: none } .g { display: none !important }"
+         ".h { display: block !important }</style>"},
         {"hidden by a style attribute, the hidden attribute, script",
          "<p style=\"display:none\">Whale</p><p hidden=\"\">Whale</p>"
          "<script>var Whale;</script><p>whale</p>",
