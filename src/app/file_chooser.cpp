@@ -79,14 +79,14 @@ std::filesystem::path DrawerFolder(std::string_view drawer) {
     return folder;
 }
 
-FileRequest ChooseFile(Gtk::Window& parent, std::string_view title, bool saveMode,
+FileRequest ChooseFile(Gtk::Window& parent, std::string_view title, FileDialogMode mode,
                        std::string_view pattern, std::string_view drawer) {
     // Made by GTK itself: a chooser of gtkmm's own derived type trips over GTK's widget template
     // when it is destroyed.
     const std::string titleText(title);
     std::unique_ptr<GtkWidget, WindowDestroy> owned(gtk_file_chooser_dialog_new(
         titleText.c_str(), parent.gobj(),
-        saveMode ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, "Cancel",
+        mode == FileDialogMode::Save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, "Cancel",
         GTK_RESPONSE_CANCEL, "OK", GTK_RESPONSE_ACCEPT, nullptr));
     if (!owned) {
         return {FileRequest::Result::Failed, {}};
@@ -109,7 +109,7 @@ FileRequest ChooseFile(Gtk::Window& parent, std::string_view title, bool saveMod
     }
     if (const auto folder = DrawerFolder(drawer); !folder.empty()) {
         chooser.set_current_folder(Gio::File::create_for_path(folder.string()));
-    } else if (saveMode) {
+    } else if (mode == FileDialogMode::Save) {
         // A file to be made, named in a folder that is there: the requester starts there with
         // that name filled in.
         const std::filesystem::path suggested(drawer);

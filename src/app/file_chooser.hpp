@@ -23,7 +23,7 @@ std::filesystem::path DrawerFolder(std::string_view drawer);
 // its name filled in.
 
 // The GTK file chooser, run modally over `parent`, with buttons "OK" and "Cancel".
-FileRequest ChooseFile(Gtk::Window& parent, std::string_view title, bool saveMode,
+FileRequest ChooseFile(Gtk::Window& parent, std::string_view title, FileDialogMode mode,
                        std::string_view pattern, std::string_view drawer);
 
 }  // namespace quirelle

@@ -146,9 +146,9 @@ void GtkFrontend::CloseExportWindow() {
     exporter_.hide();
 }
 
-FileRequest GtkFrontend::RequestFile(std::string_view title, bool saveMode,
+FileRequest GtkFrontend::RequestFile(std::string_view title, FileDialogMode mode,
                                      std::string_view pattern, std::string_view drawer) {
-    return ChooseFile(main_, title, saveMode, pattern, drawer);
+    return ChooseFile(main_, title, mode, pattern, drawer);
 }
 
 bool GtkFrontend::OpenUrl(std::string_view url) {

@@ -29,10 +29,10 @@ class GtkFrontend : public Frontend {
     void SetScrollRange(double total, double visible) override;
     void SetMetadata(MetadataField field, std::string_view text) override;
     void ShowCover(const std::string& archivePath, const std::string& coverPath) override;
-    void ShowPanel(bool open) override { main_.ShowPanel(open); }
+    void ShowPanel(PanelState state) override { main_.ShowPanel(state == PanelState::Open); }
     void SetBusy(bool busy) override { main_.ShowBusyPointer(busy); }
     void ShowMessage(std::string_view text) override;
-    FileRequest RequestFile(std::string_view title, bool saveMode, std::string_view pattern,
+    FileRequest RequestFile(std::string_view title, FileDialogMode mode, std::string_view pattern,
                             std::string_view drawer) override;
     bool OpenUrl(std::string_view url) override;
     void StepPageSlider(int steps) override;

@@ -56,13 +56,12 @@ int Open(const CommandLine& command, OpenedBook& book) {
     // The "CSS" switch, as the window hands it to its view: without it the book's sheets would
     // style the page whatever the setting says.
     book.view->SetCssEnabled(settings->css);
-    book.view->Data().screenTheme = ColorTheme(settings->theme);
+    book.view->SetScreenTheme(ColorTheme(settings->theme));
     // The diagnostic dumps serve a book that displays badly in these modes as in the window.
     book.view->ReadToolTypes();
     // The first document is measured for the area it is shown in, once.
     if (command.mode == CommandLine::Mode::RenderPng) {
-        book.view->Data().areaWidth = command.width;
-        book.view->Data().areaHeight = command.height;
+        book.view->SetViewport(command.width, command.height);
     }
     book.probe = ProbeArchive(command.file);
     switch (book.probe) {
@@ -166,9 +165,8 @@ int RunRenderPngCommand(const CommandLine& command) {
     double scroll = command.scroll;
     if (!command.gotoTarget.empty()) {
         // The jump is made from document `page`, in a view of the snapshot's size.
-        DocumentViewData& data = book.view->Data();
-        data.areaWidth = command.width;
-        data.areaHeight = command.height;
+        const DocumentViewData& data = book.view->Data();
+        book.view->SetViewport(command.width, command.height);
         if (data.currentPage != page) {
             book.view->LoadPage(page);  // the book opened at its first document
         }

@@ -146,7 +146,7 @@ void MainWindow::FoldPanelsAway(bool folded) {
 void MainWindow::SetTheme(PageTheme theme) {
     theme_ = theme;
     if (view_) {
-        view_->Data().screenTheme = ColorTheme(theme);
+        view_->SetScreenTheme(ColorTheme(theme));
     }
     pageArea_.canvas().queue_draw();
 }
@@ -233,8 +233,8 @@ void MainWindow::Attach(DocumentView& view) {
     pageArea_.Attach(view);
     searchBar_.Attach(view);
     add_controller(searchBar_.BuildShortcuts());
-    showPanelButton_.signal_clicked().connect([this] { view_->ShowPanel(1); });
-    hidePanelButton_.signal_clicked().connect([this] { view_->ShowPanel(2); });
+    showPanelButton_.signal_clicked().connect([this] { view_->ShowPanel(PanelState::Open); });
+    hidePanelButton_.signal_clicked().connect([this] { view_->ShowPanel(PanelState::Folded); });
     backButton_.signal_clicked().connect([this] { view_->GoBack(); });
     forwardButton_.signal_clicked().connect([this] { view_->GoForward(); });
     pageList_.signal_row_chosen().connect(sigc::mem_fun(*this, &MainWindow::OnRowChosen));

@@ -188,8 +188,7 @@ void PageArea::OnScrolled() {
 void PageArea::OnResized(int width, int height) {
     // A page loaded before the canvas is first drawn is laid out for the size it will have.
     if (view_) {
-        view_->Data().areaWidth = width;
-        view_->Data().areaHeight = height;
+        view_->SetViewport(width, height);
     }
     // The visible part of the page is the canvas's height; a taller canvas needs less scrolling.
     scroll_->set_page_size(height);

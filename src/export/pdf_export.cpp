@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -267,11 +268,13 @@ void ExportPdf(DocumentView& view) {
         frontend.ShowMessage("There is nothing to export: \"From\" is after \"To\".");
         return;
     }
-    std::string path;
     const std::string suggested = (DocumentsFolder() / SuggestedName(view.Data().book)).string();
-    if (RequestFile(frontend, "Export as pdf...", true, "#?.(PDF)", suggested, path) != 1) {
+    const std::optional<std::string> chosen =
+        RequestFile(frontend, "Export as pdf...", FileDialogMode::Save, "#?.(PDF)", suggested);
+    if (!chosen) {
         return;
     }
+    std::string path = *chosen;
     MeasurePages(view, from, to);
     if (path.find(".pdf") == std::string::npos) {
         path += ".pdf";

@@ -11,6 +11,12 @@ namespace quirelle {
 // The five descriptive fields of the information panel.
 enum class MetadataField { Title, Creator, Description, Publisher, Date };
 
+// Whether the information panel is shown or folded away.
+enum class PanelState { Open, Folded };
+
+// Whether a file requester picks a file to read or names one to write.
+enum class FileDialogMode { Open, Save };
+
 // What the user did with a file requester.
 struct FileRequest {
     enum class Result { Cancelled = 0, Chosen = 1, Failed = -1 };
@@ -73,16 +79,15 @@ class Frontend {
     virtual void SetMetadata(MetadataField field, std::string_view text) = 0;
     // The cover display shows `coverPath`: a member of the book at `archivePath`, or a file.
     virtual void ShowCover(const std::string& archivePath, const std::string& coverPath) = 0;
-    // True shows the information panel, false folds it away.
-    virtual void ShowPanel(bool open) = 0;
+    virtual void ShowPanel(PanelState state) = 0;
 
     // The busy pointer over the main window; shown before the work starts.
     virtual void SetBusy(bool busy) = 0;
     // A modal box with the text and the one button "Ok".
     virtual void ShowMessage(std::string_view text) = 0;
     // A modal file chooser. `pattern` is "#?.(EPU|EPUB)"-style: one or more suffixes.
-    virtual FileRequest RequestFile(std::string_view title, bool saveMode, std::string_view pattern,
-                                    std::string_view drawer) = 0;
+    virtual FileRequest RequestFile(std::string_view title, FileDialogMode mode,
+                                    std::string_view pattern, std::string_view drawer) = 0;
     // Hands a web or mail address to the desktop; false when nothing there takes it.
     virtual bool OpenUrl(std::string_view url) = 0;
     // The view should be drawn again.

@@ -29,10 +29,10 @@ class HeadlessFrontend : public Frontend {
     void SetScrollRange(double total, double visible) override;
     void SetMetadata(MetadataField field, std::string_view text) override;
     void ShowCover(const std::string& archivePath, const std::string& coverPath) override;
-    void ShowPanel(bool open) override { panelOpen = open; }
+    void ShowPanel(PanelState state) override { panelOpen = state == PanelState::Open; }
     void SetBusy(bool busy) override;
     void ShowMessage(std::string_view text) override { messages.emplace_back(text); }
-    FileRequest RequestFile(std::string_view title, bool saveMode, std::string_view pattern,
+    FileRequest RequestFile(std::string_view title, FileDialogMode mode, std::string_view pattern,
                             std::string_view drawer) override;
     bool OpenUrl(std::string_view url) override {
         openedUrls.emplace_back(url);
@@ -73,7 +73,7 @@ class HeadlessFrontend : public Frontend {
     std::vector<std::string> messages;
     struct RequestSeen {
         std::string title, pattern, drawer;
-        bool saveMode;
+        FileDialogMode mode;
     };
     std::vector<RequestSeen> fileRequests;
     std::vector<std::string> openedUrls;

@@ -18,8 +18,8 @@ std::unique_ptr<DocumentView> DocumentView::Create(Frontend& frontend) {
 DocumentView::DocumentView(Frontend& frontend)
     : frontend_(frontend), data_(std::make_unique<DocumentViewData>()) {}
 
-void DocumentView::ShowPanel(int state) {
-    frontend_.ShowPanel(state == 1);
+void DocumentView::ShowPanel(PanelState state) {
+    frontend_.ShowPanel(state);
 }
 
 void DocumentView::SetCover(const std::string& path) {
@@ -52,6 +52,15 @@ void DocumentView::Reset() {
 void DocumentView::SetCssEnabled(bool enabled) {
     data_->cssEnabled = enabled;
     frontend_.Redraw();
+}
+
+void DocumentView::SetViewport(int width, int height) {
+    data_->areaWidth = width;
+    data_->areaHeight = height;
+}
+
+void DocumentView::SetScreenTheme(const ColorTheme& theme) {
+    data_->screenTheme = theme;
 }
 
 }  // namespace quirelle

@@ -45,8 +45,7 @@ class DocumentView {
     // readable tool-type file the switches stay as they are.
     void ReadToolTypes();
 
-    // 1 opens the information panel; anything else folds it away.
-    void ShowPanel(int state);
+    void ShowPanel(PanelState state);
     void SetCover(const std::string& path);
     void ReadToc();
     void FillPageList();
@@ -54,6 +53,10 @@ class DocumentView {
     void Reset();
 
     void SetCssEnabled(bool enabled);
+    // The size of the view's area, in device pixels: the next draw lays the page out for it.
+    void SetViewport(int width, int height);
+    // The colours the screen shows the page in; an export keeps the book's own.
+    void SetScreenTheme(const ColorTheme& theme);
 
     // Page display.
     // Draws the page on display for a view of width x height pixels onto `target`, scrolled by

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -7,9 +8,10 @@
 
 namespace quirelle {
 
-// Asks the user for a file. 1: a file was chosen and `path` holds it; 0: cancelled; -1: no
-// requester could be shown. `path` is left alone unless a file was chosen.
-int RequestFile(Frontend& frontend, std::string_view title, bool saveMode, std::string_view pattern,
-                std::string_view drawer, std::string& path);
+// Asks the user for a file: its path, or nothing when the user cancelled, chose an empty name
+// or no requester could be shown.
+std::optional<std::string> RequestFile(Frontend& frontend, std::string_view title,
+                                       FileDialogMode mode, std::string_view pattern,
+                                       std::string_view drawer);
 
 }  // namespace quirelle

@@ -15,32 +15,25 @@
 
 namespace quirelle {
 
-int RequestFile(Frontend& frontend, std::string_view title, bool saveMode, std::string_view pattern,
-                std::string_view drawer, std::string& path) {
-    FileRequest request = frontend.RequestFile(title, saveMode, pattern, drawer);
-    switch (request.result) {
-        case FileRequest::Result::Chosen:
-            if (request.path.empty()) {
-                return 0;
-            }
-            path = std::move(request.path);
-            return 1;
-        case FileRequest::Result::Failed:
-            return -1;
-        case FileRequest::Result::Cancelled:
-            return 0;
+std::optional<std::string> RequestFile(Frontend& frontend, std::string_view title,
+                                       FileDialogMode mode, std::string_view pattern,
+                                       std::string_view drawer) {
+    FileRequest request = frontend.RequestFile(title, mode, pattern, drawer);
+    if (request.result != FileRequest::Result::Chosen || request.path.empty()) {
+        return std::nullopt;
     }
-    return 0;
+    return std::move(request.path);
 }
 
 void DocumentView::OpenRequester() {
     BusyPointer busy(frontend_);
-    std::string path;
-    if (RequestFile(frontend_, "Open...", false, "#?.(EPU|EPUB)", "Epub", path) != 1) {
+    const std::optional<std::string> path =
+        RequestFile(frontend_, "Open...", FileDialogMode::Open, "#?.(EPU|EPUB)", "Epub");
+    if (!path) {
         // Cancelling leaves the open book as it was.
         return;
     }
-    OpenBook(path);
+    OpenBook(*path);
 }
 
 bool DocumentView::OpenBook(const std::string& path) {

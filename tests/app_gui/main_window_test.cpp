@@ -143,7 +143,7 @@ TEST_F(MainWindowTest, ArrowButtonsFoldTheInformationPanel) {
         EXPECT_EQ(window.showPanelButton().get_visible(), !step.panelShown);
     }
     // Folding a folded panel leaves it folded.
-    program.view().ShowPanel(2);
+    program.view().ShowPanel(PanelState::Folded);
     EXPECT_FALSE(window.infoPanel().get_visible());
     EXPECT_TRUE(window.showPanelButton().get_visible());
 }

@@ -155,7 +155,7 @@ TEST_F(SettingsWindowTest, TheBookIsReadWithTheSettingsOfThatMoment) {
 
 TEST_F(SettingsWindowTest, DividerPositionsComeBackAtTheNextStart) {
     StartProgram();
-    program_->view().ShowPanel(1);
+    program_->view().ShowPanel(PanelState::Open);
     // Where the user dragged two of the dividers; a setting typed but not used goes unkept.
     Settings moved;
     moved.pagelistDivider = 260;
@@ -172,7 +172,7 @@ TEST_F(SettingsWindowTest, DividerPositionsComeBackAtTheNextStart) {
     EXPECT_EQ(kept.verticalMargin, "30");
 
     StartProgram();
-    program_->view().ShowPanel(1);
+    program_->view().ShowPanel(PanelState::Open);
     ProcessPending();
     const Settings& restored = program_->frontend().CurrentSettings();
     EXPECT_EQ(restored.pagelistDivider, 260);

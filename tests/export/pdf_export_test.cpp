@@ -236,7 +236,7 @@ TEST_F(PdfExportTest, ExportAsksForAFileAndAddsTheSuffix) {
         frontend_.fileRequestAnswers.push_back({FileRequest::Result::Chosen, c.chosen});
         ExportPdf(view_);
         EXPECT_EQ(frontend_.fileRequests.back().title, "Export as pdf...");
-        EXPECT_TRUE(frontend_.fileRequests.back().saveMode);
+        EXPECT_EQ(frontend_.fileRequests.back().mode, FileDialogMode::Save);
         EXPECT_EQ(frontend_.fileRequests.back().pattern, "#?.(PDF)");
         EXPECT_EQ(PdfPages(c.written), 2);
         EXPECT_FALSE(frontend_.exportWindowOpen);

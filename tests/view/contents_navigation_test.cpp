@@ -63,8 +63,7 @@ class ContentsNavigationTest : public ::testing::Test {
                   testing::XhtmlPage(
                       Paragraphs("End", "e", 100, "<h1 id=\"e\xC3\xA9\">Accented</h1>"))},
                  {"OEBPS/Text/loose.xhtml", testing::XhtmlPage("<p>Loose</p>")}}));
-        view_.Data().areaWidth = 400;
-        view_.Data().areaHeight = 300;
+        view_.SetViewport(400, 300);
         ASSERT_TRUE(view_.OpenBook(book_.string()));
     }
 

@@ -188,8 +188,7 @@ TEST(InputLinksTest, EveryLinkInViewAnswersAClick) {
                   {{"OEBPS/c.xhtml", testing::XhtmlPage(body)}}));
     HeadlessFrontend frontend;
     DocumentView view(frontend);
-    view.Data().areaWidth = 1600;
-    view.Data().areaHeight = 1200;
+    view.SetViewport(1600, 1200);
     ASSERT_TRUE(view.OpenBook(book.string()));
     const std::vector<LinkRecord>& links = view.Data().links;
     ASSERT_EQ(links.size(), static_cast<std::size_t>(kLinks));

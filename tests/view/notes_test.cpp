@@ -68,8 +68,7 @@ class NotesTest : public ::testing::Test {
                                            manifest, R"(<itemref idref="c"/><itemref idref="n"/>)"),
                                        {{"OEBPS/Text/chapter.xhtml", OpsPage(chapter)},
                                         {"OEBPS/Text/notes.xhtml", OpsPage(notes)}}));
-        view_.Data().areaWidth = 500;
-        view_.Data().areaHeight = 300;
+        view_.SetViewport(500, 300);
         ASSERT_TRUE(view_.OpenBook(book.string()));
     }
 

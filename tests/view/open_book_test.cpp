@@ -100,7 +100,7 @@ TEST_F(OpenBookTest, RequesterAsksForAnEpubAndOpensTheChoice) {
     EXPECT_EQ(frontend_.fileRequests[0].title, "Open...");
     EXPECT_EQ(frontend_.fileRequests[0].pattern, "#?.(EPU|EPUB)");
     EXPECT_EQ(frontend_.fileRequests[0].drawer, "Epub");
-    EXPECT_FALSE(frontend_.fileRequests[0].saveMode);
+    EXPECT_EQ(frontend_.fileRequests[0].mode, FileDialogMode::Open);
     EXPECT_EQ(view_.Data().book.archivePath, path);
     EXPECT_EQ(frontend_.metadata[MetadataField::Title], "Chosen");
 }

@@ -60,8 +60,7 @@ class ReadingPlacesTest : public ::testing::Test {
     }
 
     void Open(DocumentView& view) {
-        view.Data().areaWidth = 400;
-        view.Data().areaHeight = 300;
+        view.SetViewport(400, 300);
         ASSERT_TRUE(view.OpenBook(book_.string()));
     }
 

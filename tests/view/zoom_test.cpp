@@ -43,8 +43,7 @@ class ZoomTest : public ::testing::Test {
     }
 
     void Open(int width, int height) {
-        view_.Data().areaWidth = width;
-        view_.Data().areaHeight = height;
+        view_.SetViewport(width, height);
         ASSERT_TRUE(view_.OpenBook(book_.string()));
     }
 
