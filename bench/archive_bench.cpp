@@ -62,7 +62,7 @@ void BM_ExtractEveryMember(benchmark::State& state) {
 BENCHMARK(BM_ExtractEveryMember)->Unit(benchmark::kMillisecond);
 
 void BM_LoadDocumentFromLargeBook(benchmark::State& state) {
-    quirelle::BookState book;
+    quirelle::Book book;
     book.archivePath = LargeBook();
     book.documents.resize(1);
     book.documents[0].href = "chapter999.xhtml";

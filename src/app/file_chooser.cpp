@@ -86,8 +86,8 @@ FileRequest ChooseFile(Gtk::Window& parent, std::string_view title, FileDialogMo
     const std::string titleText(title);
     std::unique_ptr<GtkWidget, WindowDestroy> owned(gtk_file_chooser_dialog_new(
         titleText.c_str(), parent.gobj(),
-        mode == FileDialogMode::Save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, "Cancel",
-        GTK_RESPONSE_CANCEL, "OK", GTK_RESPONSE_ACCEPT, nullptr));
+        mode == FileDialogMode::Save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN,
+        "Cancel", GTK_RESPONSE_CANCEL, "OK", GTK_RESPONSE_ACCEPT, nullptr));
     if (!owned) {
         return {FileRequest::Result::Failed, {}};
     }

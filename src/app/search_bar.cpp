@@ -336,7 +336,7 @@ void SearchBar::ListHeading(const std::string& label) {
 }
 
 void SearchBar::NameSections() {
-    BookState& book = view_->Data().book;
+    Book& book = view_->Data().book;
     const std::vector<DocumentEntry> documents(book.documents.begin(),
                                                book.documents.begin() + book.documentCount);
     // The contents name members from the archive's root, the reading order from the package.
@@ -348,7 +348,7 @@ void SearchBar::NameSections() {
         members.push_back(PackageMemberPath(book, document.href));
         names.push_back(DisplayText(document.label.empty() ? document.href : document.label));
     }
-    sections_.emplace(ReadContentsTree(book), members, std::move(names));
+    sections_.emplace(book.contents, members, std::move(names));
 }
 
 void SearchBar::GoToNextHit(int direction) {

@@ -168,8 +168,8 @@ void PaintPageNumber(cairo_t* cr, const Sheets& sheets, double height, int numbe
     cairo_restore(cr);
 }
 
-void SetMetadata(cairo_surface_t* pdf, BookState& book) {
-    const BookMetadata metadata = ReadBookMetadata(book);
+void SetMetadata(cairo_surface_t* pdf, const Book& book) {
+    const BookMetadata& metadata = book.metadata;
     const std::pair<cairo_pdf_metadata_t, const std::string*> fields[] = {
         {CAIRO_PDF_METADATA_TITLE, &metadata.title},
         {CAIRO_PDF_METADATA_AUTHOR, &metadata.creator},
@@ -243,9 +243,9 @@ void AddLinks(cairo_t* cr, const Sheets& sheets, const PageLayout& document, dou
 
 // The file name an export is offered under: the book's title, without what a file name cannot
 // hold, else the book's own file name.
-std::string SuggestedName(BookState& book) {
+std::string SuggestedName(const Book& book) {
     std::string name;
-    for (const char c : ReadBookMetadata(book).title) {
+    for (const char c : book.metadata.title) {
         const auto byte = static_cast<unsigned char>(c);
         name += byte < 0x20 || c == '/' || c == '\\' ? ' ' : c;
     }
@@ -336,7 +336,7 @@ bool ExportPdfPages(DocumentView& view, const std::string& path, int from, int t
     const Sheets flowing = Sheets::For(options, settings);
     ArchiveBuffer buffer = ArchiveBuffer::WithCapacity(kDocumentTextCapacity);
     BusyPointer busy(frontend);
-    PdfNavigation navigation(data.book, from, to, ReadContentsTree(data.book),
+    PdfNavigation navigation(data.book, from, to, data.book.contents,
                              [&](int index) { return LinkTargetsOf(view, index, buffer); });
     CairoSurface pdf(cairo_pdf_surface_create(path.c_str(), flowing.pageWidth, flowing.pageHeight));
     CairoContext cr(cairo_create(pdf.get()));

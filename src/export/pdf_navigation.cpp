@@ -37,7 +37,7 @@ std::string TagString(std::string_view text) {
     return quoted + "'";
 }
 
-PdfNavigation::PdfNavigation(const BookState& book, int from, int to,
+PdfNavigation::PdfNavigation(const Book& book, int from, int to,
                              std::vector<ContentsEntry> contents)
     : book_(book), from_(from), to_(to), contents_(std::move(contents)) {
     for (int index = from; index <= to; ++index) {

@@ -29,7 +29,7 @@ class PdfNavigation {
 
     // `linkTargets(index)` gives the link targets document `index` writes, as written.
     template <typename LinkTargets>
-    PdfNavigation(const BookState& book, int from, int to, std::vector<ContentsEntry> contents,
+    PdfNavigation(const Book& book, int from, int to, std::vector<ContentsEntry> contents,
                   LinkTargets linkTargets)
         : PdfNavigation(book, from, to, std::move(contents)) {
         for (int index = from; index <= to; ++index) {
@@ -38,7 +38,7 @@ class PdfNavigation {
             }
         }
     }
-    PdfNavigation(const BookState& book, int from, int to, std::vector<ContentsEntry> contents);
+    PdfNavigation(const Book& book, int from, int to, std::vector<ContentsEntry> contents);
 
     // The member path of document `index`.
     const std::string& MemberOf(int index) const;
@@ -72,7 +72,7 @@ class PdfNavigation {
     int AddEntries(cairo_surface_t* pdf, int parent, const std::vector<ContentsEntry>& entries,
                    int depth) const;
 
-    const BookState& book_;
+    const Book& book_;
     int from_;
     int to_;
     std::vector<ContentsEntry> contents_;

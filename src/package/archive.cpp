@@ -202,7 +202,7 @@ bool ExtractEntryInto(const std::string& bookPath, std::string_view name, Archiv
     return ArchiveReader(bookPath).ExtractInto(name, buffer);
 }
 
-bool LoadDocument(int index, const BookState& book, ArchiveBuffer& documentText,
+bool LoadDocument(int index, const Book& book, ArchiveBuffer& documentText,
                   const DebugSwitches& debug) {
     if (index < 0 || index >= book.documentCount) {
         return false;
@@ -256,7 +256,7 @@ std::uint32_t WrapImagePage(ArchiveBuffer& page, std::string_view pictureName) {
     return page.size;
 }
 
-bool LoadReadingOrderItem(int index, const BookState& book, ArchiveBuffer& documentText,
+bool LoadReadingOrderItem(int index, const Book& book, ArchiveBuffer& documentText,
                           const DebugSwitches& debug) {
     if (index < 0 || index >= book.documentCount) {
         return false;

@@ -47,13 +47,13 @@ bool ExtractEntryInto(const std::string& bookPath, std::string_view name, Archiv
 
 // Loads document `index` of the reading order into the view's document buffer; its size becomes
 // the text's length up to the first NUL. With debugHtml on, the text is also dumped.
-bool LoadDocument(int index, const BookState& book, ArchiveBuffer& documentText,
+bool LoadDocument(int index, const Book& book, ArchiveBuffer& documentText,
                   const DebugSwitches& debug);
 
 // Loads entry `index` of the reading order as the page display shows it: a document's text, or
 // for a picture the one-picture page of WrapImagePage. False for an index outside the book or a
 // member that could not be read; the buffer then keeps what it held.
-bool LoadReadingOrderItem(int index, const BookState& book, ArchiveBuffer& documentText,
+bool LoadReadingOrderItem(int index, const Book& book, ArchiveBuffer& documentText,
                           const DebugSwitches& debug);
 
 // Writes a one-picture XHTML page for a reading-order member that is a picture, sets

@@ -7,7 +7,7 @@
 
 namespace quirelle {
 
-ArchiveReader& ArchiveAt(BookState& book, const std::string& bookPath) {
+ArchiveReader& ArchiveAt(Book& book, const std::string& bookPath) {
     if (!book.archive || book.archive->BookPath() != bookPath) {
         book.archive = std::make_shared<ArchiveReader>(bookPath);
     }
@@ -29,11 +29,11 @@ bool MakeRoom(std::vector<Entry>& table, int index, std::size_t limit) {
 
 }  // namespace
 
-bool MakeDocumentRoom(BookState& book, int index) {
+bool MakeDocumentRoom(Book& book, int index) {
     return MakeRoom(book.documents, index, kMaxDocuments);
 }
 
-bool MakeManifestRoom(BookState& book, int index) {
+bool MakeManifestRoom(Book& book, int index) {
     return MakeRoom(book.manifestItems, index, kMaxManifestItems);
 }
 
@@ -53,7 +53,7 @@ ContentKind ContentKindOf(std::string_view mediaType, std::string_view href) {
     return picture ? ContentKind::Picture : ContentKind::Document;
 }
 
-MediaTypeIndex::MediaTypeIndex(const BookState& book) {
+MediaTypeIndex::MediaTypeIndex(const Book& book) {
     for (int i = 0; i < book.manifestItemCount; ++i) {
         const ManifestItem& item = book.manifestItems[static_cast<std::size_t>(i)];
         types_.emplace(FilePart(item.href), item.mediaType);  // the first item of a name wins
@@ -69,7 +69,7 @@ std::string_view MediaTypeIndex::Of(std::string_view reference) const {
     return found == types_.end() ? std::string_view() : found->second;
 }
 
-std::string_view MediaTypeOfFile(const BookState& book, std::string_view reference) {
+std::string_view MediaTypeOfFile(const Book& book, std::string_view reference) {
     return MediaTypeIndex(book).Of(reference);
 }
 

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "package/archive_reader.hpp"
+#include "package/book_metadata.hpp"
+#include "package/contents_tree.hpp"
 
 namespace quirelle {
 
@@ -35,8 +37,10 @@ struct ManifestItem {
     std::string mediaType;
 };
 
-// The open book: what the package document said, and where the book lives.
-struct BookState {
+// The open book: where it lives, what its package document says (its metadata, manifest and
+// reading order) and its contents, read once when it opens for the view, the search and the
+// export alike.
+struct Book {
     std::string archivePath;  // empty while no book is open
     // The archive, held open while the book is: opening it again for every member would read its
     // whole directory every time. Shared with the picture store.
@@ -53,19 +57,21 @@ struct BookState {
     // The dc:identifier the package names as unique; empty when it names none.
     std::string uniqueIdentifier;
     float packageVersion = 0.0f;
+    BookMetadata metadata;
+    std::vector<ContentsEntry> contents;
 };
 
 // The book's archive at `bookPath`, opened now unless the book holds it open already.
-ArchiveReader& ArchiveAt(BookState& book, const std::string& bookPath);
+ArchiveReader& ArchiveAt(Book& book, const std::string& bookPath);
 // The archive of the open book.
-inline ArchiveReader& ArchiveOf(BookState& book) {
+inline ArchiveReader& ArchiveOf(Book& book) {
     return ArchiveAt(book, book.archivePath);
 }
 
 // Makes entry `index` of the table exist; false beyond the table's limit, where the entry is
 // dropped.
-bool MakeDocumentRoom(BookState& book, int index);
-bool MakeManifestRoom(BookState& book, int index);
+bool MakeDocumentRoom(Book& book, int index);
+bool MakeManifestRoom(Book& book, int index);
 
 // How a member of the reading order is shown.
 enum class ContentKind { Document, Picture };
@@ -80,7 +86,7 @@ ContentKind ContentKindOf(std::string_view mediaType, std::string_view href);
 // made reading its NCX take time in the square of its size.
 class MediaTypeIndex {
   public:
-    explicit MediaTypeIndex(const BookState& book);
+    explicit MediaTypeIndex(const Book& book);
     // The media type of the first item that names the same file as `reference`; empty when no
     // item does. Valid while the book's manifest is unchanged.
     std::string_view Of(std::string_view reference) const;
@@ -90,6 +96,6 @@ class MediaTypeIndex {
 };
 
 // The same for a single reference.
-std::string_view MediaTypeOfFile(const BookState& book, std::string_view reference);
+std::string_view MediaTypeOfFile(const Book& book, std::string_view reference);
 
 }  // namespace quirelle

@@ -1,6 +1,7 @@
 #include "package/book_metadata.hpp"
 
 #include "package/archive_reader.hpp"
+#include "package/book.hpp"
 #include "package/package_names.hpp"
 #include "platform/xml_namespaces.hpp"
 #include "platform/xml_parser.hpp"
@@ -110,7 +111,7 @@ std::string PlainText(std::string_view markup) {
     return out;
 }
 
-BookMetadata ReadBookMetadata(BookState& book) {
+BookMetadata ReadBookMetadata(Book& book) {
     BookMetadata metadata;
     if (book.archivePath.empty() || book.rootfilePath.empty()) {
         return metadata;

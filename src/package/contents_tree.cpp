@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "package/archive_reader.hpp"
+#include "package/book.hpp"
 #include "package/package_names.hpp"
 #include "platform/xml_namespaces.hpp"
 #include "platform/xml_parser.hpp"
@@ -383,7 +384,7 @@ std::string ResolveContentsHref(std::string_view base, std::string_view referenc
     return resolved + fragment;
 }
 
-std::string PackageMemberPath(const BookState& book, std::string_view href) {
+std::string PackageMemberPath(const Book& book, std::string_view href) {
     return ResolveContentsHref(book.rootfilePath, href);
 }
 
@@ -405,7 +406,7 @@ std::optional<std::vector<ContentsEntry>> ContentsFromNcx(std::string_view text,
     return std::move(parse.Tree());
 }
 
-std::vector<ContentsEntry> ReadContentsTree(BookState& book) {
+std::vector<ContentsEntry> ReadContentsTree(Book& book) {
     try {
         if (book.archivePath.empty()) {
             return {};

@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "package/book.hpp"
-
 namespace quirelle {
+
+struct Book;
 
 // One entry of the book's own table of contents, nested as the book nests it.
 struct ContentsEntry {
@@ -36,7 +36,7 @@ std::optional<std::vector<ContentsEntry>> ContentsFromNcx(std::string_view text,
 
 // The book's contents: its navigation document's when it has a readable one, else its NCX's,
 // else empty. Never throws.
-std::vector<ContentsEntry> ReadContentsTree(BookState& book);
+std::vector<ContentsEntry> ReadContentsTree(Book& book);
 
 // `reference` as written in the member at `base`, as a member path from the archive's root:
 // resolved against base's folder, "." and ".." taken out, percent-decoded, "#fragment" kept.
@@ -44,6 +44,6 @@ std::string ResolveContentsHref(std::string_view base, std::string_view referenc
 
 // The member path of an href of the package document (manifest and spine hrefs are relative to
 // it).
-std::string PackageMemberPath(const BookState& book, std::string_view href);
+std::string PackageMemberPath(const Book& book, std::string_view href);
 
 }  // namespace quirelle

@@ -40,7 +40,7 @@ class ContentsDump {
             Append(entry.label + " - " + entry.href + "\n");
         }
     }
-    void Manifest(const BookState& book) const {
+    void Manifest(const Book& book) const {
         if (!on_) {
             return;
         }
@@ -83,7 +83,7 @@ bool HasToken(std::string_view tokens, std::string_view token) {
 }
 
 template <typename Matches>
-int FindItem(const BookState& book, Matches matches, std::string& href) {
+int FindItem(const Book& book, Matches matches, std::string& href) {
     for (int i = 0; i < book.manifestItemCount; ++i) {
         if (matches(book.manifestItems[i])) {
             href = book.manifestItems[i].href;
@@ -119,8 +119,8 @@ class ContainerParse : public XmlParser {
 // One expat pass over the package document.
 class PackageParse : public XmlParser {
   public:
-    PackageParse(const std::string& bookPath, BookState& book, bool ignoreToc,
-                 const ContentsDump& dump, PackageInfo& info)
+    PackageParse(const std::string& bookPath, Book& book, bool ignoreToc, const ContentsDump& dump,
+                 PackageInfo& info)
         : bookPath_(bookPath), book_(book), ignoreToc_(ignoreToc), dump_(dump), info_(info) {}
 
     // The cover, once the manifest is known: the item EPUB 3 marks as the cover image; else
@@ -336,7 +336,7 @@ class PackageParse : public XmlParser {
     }
 
     const std::string& bookPath_;
-    BookState& book_;
+    Book& book_;
     const bool ignoreToc_;
     const ContentsDump& dump_;
     PackageInfo& info_;
@@ -360,18 +360,18 @@ class PackageParse : public XmlParser {
 
 }  // namespace
 
-int FindItemById(const BookState& book, std::string_view id, std::string& href) {
+int FindItemById(const Book& book, std::string_view id, std::string& href) {
     return FindItem(
         book, [id](const ManifestItem& item) { return item.id == id; }, href);
 }
 
-int FindItemByProperties(const BookState& book, std::string_view properties, std::string& href) {
+int FindItemByProperties(const Book& book, std::string_view properties, std::string& href) {
     return FindItem(
         book, [properties](const ManifestItem& item) { return item.properties == properties; },
         href);
 }
 
-bool ReadContainer(const std::string& bookPath, BookState& book) {
+bool ReadContainer(const std::string& bookPath, Book& book) {
     book.rootfilePath.clear();
     ArchiveBuffer container;
     if (!ArchiveAt(book, bookPath).Extract("container.xml", container)) {
@@ -382,7 +382,7 @@ bool ReadContainer(const std::string& bookPath, BookState& book) {
     return !book.rootfilePath.empty();
 }
 
-bool ReadPackageDocument(const std::string& bookPath, BookState& book, bool ignoreToc,
+bool ReadPackageDocument(const std::string& bookPath, Book& book, bool ignoreToc,
                          const DebugSwitches& debug, PackageInfo& info) {
     ArchiveBuffer package;
     if (book.rootfilePath.empty() ||

@@ -14,7 +14,7 @@ namespace {
 
 class NcxParse : public XmlParser {
   public:
-    explicit NcxParse(BookState& book) : book_(book) {}
+    explicit NcxParse(Book& book) : book_(book) {}
 
   protected:
     void StartElement(std::string_view writtenName, const Attributes& attributes) override {
@@ -66,7 +66,7 @@ class NcxParse : public XmlParser {
   private:
     bool HasRoom() { return MakeDocumentRoom(book_, book_.documentCount); }
 
-    BookState& book_;
+    Book& book_;
     XmlNamespaceScope namespaces_;
     std::optional<MediaTypeIndex> mediaTypes_;
     bool inNavMap_ = false;
@@ -76,7 +76,7 @@ class NcxParse : public XmlParser {
 
 }  // namespace
 
-void ReadNavigation(const std::string& bookPath, BookState& book) {
+void ReadNavigation(const std::string& bookPath, Book& book) {
     if (book.tocHref.empty()) {
         return;
     }

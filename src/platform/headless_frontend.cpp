@@ -49,8 +49,7 @@ void HeadlessFrontend::SetBusy(bool busy) {
 
 FileRequest HeadlessFrontend::RequestFile(std::string_view title, FileDialogMode mode,
                                           std::string_view pattern, std::string_view drawer) {
-    fileRequests.push_back(
-        {std::string(title), std::string(pattern), std::string(drawer), mode});
+    fileRequests.push_back({std::string(title), std::string(pattern), std::string(drawer), mode});
     if (fileRequestAnswers.empty()) {
         return {};
     }

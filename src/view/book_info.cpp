@@ -81,7 +81,7 @@ void AppendContents(std::string& out, const std::vector<ContentsEntry>& entries)
 
 std::string BookInfoJson(ProbeResult probe, DocumentViewData& data,
                          const HeadlessFrontend& frontend) {
-    BookState& book = data.book;
+    Book& book = data.book;
     std::string out;
     {
         JsonObject info(out);
@@ -117,7 +117,7 @@ std::string BookInfoJson(ProbeResult probe, DocumentViewData& data,
                         entry.Field("href", document.href);
                     });
         info.Key("contents");
-        AppendContents(out, ReadContentsTree(book));
+        AppendContents(out, book.contents);
     }
     return out;
 }

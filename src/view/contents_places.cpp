@@ -19,7 +19,7 @@ void Flatten(const std::vector<ContentsEntry>& entries, std::vector<const Conten
 
 }  // namespace
 
-void ContentsPlaces::Open(std::vector<ContentsEntry> tree, const BookState& book) {
+void ContentsPlaces::Open(std::vector<ContentsEntry> tree, const Book& book) {
     Clear();
     tree_ = std::move(tree);
     for (int i = 0; i < book.documentCount; ++i) {

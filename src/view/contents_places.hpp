@@ -17,7 +17,7 @@ namespace quirelle {
 class ContentsPlaces {
   public:
     // Takes the contents of `book`, whose reading order the entries are placed in.
-    void Open(std::vector<ContentsEntry> tree, const BookState& book);
+    void Open(std::vector<ContentsEntry> tree, const Book& book);
     void Clear();
 
     const std::vector<ContentsEntry>& Tree() const { return tree_; }

@@ -32,7 +32,7 @@ void DocumentView::ReadToc() {
 }
 
 void DocumentView::FillPageList() {
-    const BookState& book = data_->book;
+    const Book& book = data_->book;
     for (int i = 0; i < book.documentCount; ++i) {
         const std::string& label = book.documents[i].label;
         if (label.empty()) {

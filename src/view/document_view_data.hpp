@@ -29,7 +29,7 @@ namespace quirelle {
 // The document view's store: the open book, the document on display and the state of the page.
 // The view creates it once and keeps it at the same address for its whole life.
 struct DocumentViewData {
-    BookState book;
+    Book book;
     ArchiveBuffer documentText = ArchiveBuffer::WithCapacity(kDocumentTextCapacity);
 
     int currentPage = 1;  // index in book.documents of the page on display

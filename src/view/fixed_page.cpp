@@ -43,7 +43,7 @@ bool Store(ArchiveBuffer& buffer, const std::string& text) {
 
 }  // namespace
 
-std::optional<Viewport> FixedPageOf(BookState& book, int row, std::string_view shownPath,
+std::optional<Viewport> FixedPageOf(Book& book, int row, std::string_view shownPath,
                                     ArchiveBuffer& text) {
     if (row < 0 || row >= book.documentCount) {
         return std::nullopt;

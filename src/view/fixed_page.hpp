@@ -19,7 +19,7 @@ namespace quirelle {
 //   window (width given in percent, or not at all) with a viewBox: drawn across the whole view
 //   as a browser draws it across its window, not squeezed into the text column.
 // For an SVG document, `text` becomes a page holding the drawing over the whole of that size.
-std::optional<Viewport> FixedPageOf(BookState& book, int row, std::string_view shownPath,
+std::optional<Viewport> FixedPageOf(Book& book, int row, std::string_view shownPath,
                                     ArchiveBuffer& text);
 
 // A page of `page`'s size covered by the picture `pictureName`, without margins: an SVG document

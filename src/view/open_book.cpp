@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "package/archive.hpp"
+#include "package/book_metadata.hpp"
 #include "package/contents_tree.hpp"
 #include "package/package_document.hpp"
 #include "platform/charset.hpp"
@@ -68,7 +69,7 @@ void DocumentView::ReportOpenFailure(const std::string& path, std::string_view r
 }
 
 bool DocumentView::LoadBook(const std::string& path) {
-    BookState book;
+    Book book;
     book.archivePath = path;
     PackageInfo info;
     frontend_.SetStatus("Get startpoint...");
@@ -79,6 +80,8 @@ bool DocumentView::LoadBook(const std::string& path) {
         ReportOpenFailure(path, "the book has no package document that could be read");
         return false;
     }
+    book.metadata = ReadBookMetadata(book);
+    book.contents = ReadContentsTree(book);
 
     // The book on display leaves its place before it goes.
     RememberPlace();
@@ -110,7 +113,7 @@ bool DocumentView::LoadBook(const std::string& path) {
     }
     data_->book.coverPath = info.coverPath;
     FillPageList();
-    data_->contents.Open(ReadContentsTree(data_->book), data_->book);
+    data_->contents.Open(data_->book.contents, data_->book);
     frontend_.ContentsChanged();
     const int last = data_->book.documentCount - 1;
     frontend_.SetPageSliderMaximum(last);

@@ -28,7 +28,8 @@ std::optional<std::string> Extract(const std::string& book, std::string_view nam
 
 class ArchiveTest : public ::testing::Test {
   protected:
-    std::string Book(const std::vector<Member>& members, std::string_view fileName = "book.epub") {
+    std::string WriteBook(const std::vector<Member>& members,
+                          std::string_view fileName = "book.epub") {
         const auto path = dir_ / fileName;
         testing::WriteArchive(path, members);
         return path.string();
@@ -38,7 +39,7 @@ class ArchiveTest : public ::testing::Test {
 };
 
 TEST_F(ArchiveTest, LookupPrefersWholeNamesThenFirstContainingThenDecodedName) {
-    const std::string book = Book({
+    const std::string book = WriteBook({
         {"mimetype", "application/epub+zip", Compression::Store},
         {"META-INF/container.xml", "container"},
         {"OEBPS/images/backcover.jpg", "back"},
@@ -78,7 +79,7 @@ TEST_F(ArchiveTest, LookupPrefersWholeNamesThenFirstContainingThenDecodedName) {
 }
 
 TEST_F(ArchiveTest, ExtractEntryFillsFourTimesTheSizeWithZerosAfterTheData) {
-    const std::string book = Book({{"a.txt", "hello"}, {"empty.txt", ""}});
+    const std::string book = WriteBook({{"a.txt", "hello"}, {"empty.txt", ""}});
 
     ArchiveBuffer buffer;
     ASSERT_TRUE(ExtractEntry(book, "a.txt", buffer));
@@ -97,7 +98,7 @@ TEST_F(ArchiveTest, ExtractEntryFillsFourTimesTheSizeWithZerosAfterTheData) {
 }
 
 TEST_F(ArchiveTest, ExtractEntryIntoReplacesTheBufferExactlyOrLeavesItAlone) {
-    const std::string book = Book({{"short.txt", "short"}, {"ten.txt", "0123456789"}});
+    const std::string book = WriteBook({{"short.txt", "short"}, {"ten.txt", "0123456789"}});
     const std::string previous = "a much longer previous document text";
 
     auto bufferHolding = [&](std::size_t capacity) {
@@ -137,7 +138,8 @@ TEST_F(ArchiveTest, DamagedMembersAreNotFoundAndLeaveTheBufferAlone) {
         for (std::size_t i = 0; i < std::size(damages); ++i) {
             SCOPED_TRACE(std::string(names[i]) +
                          (compression == Compression::Store ? ", stored" : ", deflated"));
-            const std::string book = Book({{"ok.txt", "fine"}, {"bad.txt", text, compression}});
+            const std::string book =
+                WriteBook({{"ok.txt", "fine"}, {"bad.txt", text, compression}});
             testing::DamageMember(book, "bad.txt", damages[i]);
 
             EXPECT_FALSE(Extract(book, "bad.txt").has_value());
@@ -155,8 +157,8 @@ TEST_F(ArchiveTest, DamagedMembersAreNotFoundAndLeaveTheBufferAlone) {
 
 TEST_F(ArchiveTest, MembersLargerThanTheLimitAreRefused) {
     // A quarter of a GiB of zeros deflates to a few hundred KB: a classic archive bomb.
-    const std::string book = Book({{"bomb.bin", std::string(kMaxMemberSize + 1, '\0')},
-                                   {"lying.bin", std::string(1000, 'h')}});
+    const std::string book = WriteBook({{"bomb.bin", std::string(kMaxMemberSize + 1, '\0')},
+                                        {"lying.bin", std::string(1000, 'h')}});
     testing::DeclareSize(book, "lying.bin", 300u * 1024 * 1024);
     EXPECT_FALSE(Extract(book, "bomb.bin").has_value());
     EXPECT_FALSE(Extract(book, "lying.bin").has_value());
@@ -241,7 +243,7 @@ class LoadDocumentTest : public ArchiveTest {
   protected:
     void SetUp() override {
         setenv("QUIRELLE_RAM_DIR", dir_.path().c_str(), 1);
-        book_.archivePath = Book({
+        book_.archivePath = WriteBook({
             {"OEBPS/long.xhtml", "<p>" + std::string(200, 'L') + "</p>"},
             {"OEBPS/short.xhtml", "<p>s</p>"},
             {"OEBPS/nul.xhtml", std::string("<p>before\0after</p>", 19)},
@@ -255,7 +257,7 @@ class LoadDocumentTest : public ArchiveTest {
     }
     void TearDown() override { unsetenv("QUIRELLE_RAM_DIR"); }
 
-    BookState book_;
+    Book book_;
     ArchiveBuffer text_ = ArchiveBuffer::WithCapacity(kDocumentTextCapacity);
 };
 

@@ -51,14 +51,14 @@ class PackageTest : public ::testing::Test {
 
     std::vector<Entry> ReadingOrder() const {
         std::vector<Entry> entries;
-        const BookState& book = view_.Data().book;
+        const Book& book = view_.Data().book;
         for (int i = 0; i < book.documentCount; ++i) {
             entries.push_back({book.documents[i].label, book.documents[i].href});
         }
         return entries;
     }
 
-    const BookState& book() const { return view_.Data().book; }
+    const Book& book() const { return view_.Data().book; }
 
     testing::TempDir dir_;
     HeadlessFrontend frontend_;
@@ -319,7 +319,7 @@ TEST_F(PackageTest, ABookThatCannotBeOpenedLeavesTheOpenBookWhole) {
         testing::WriteArchive(second, c.members);
         EXPECT_EQ(view.OpenBook(second.string()), c.documents != 3);
 
-        const BookState& book = view.Data().book;
+        const Book& book = view.Data().book;
         EXPECT_EQ(book.documentCount, c.documents);
         EXPECT_EQ(frontend.pageListRows.size(), static_cast<std::size_t>(c.documents));
         if (c.documents == 3) {
@@ -456,7 +456,7 @@ TEST_F(ContentsDumpTest, OpeningTheSameBookTwiceLeavesTwoCompleteSets) {
 }
 
 TEST(FindItemTest, ReturnsCountMinusIndexAndLeavesHrefAloneWhenMissing) {
-    BookState book;
+    Book book;
     book.manifestItems.resize(2);
     book.manifestItems[0] = {"a", "a.xhtml", "nav", "application/xhtml+xml"};
     book.manifestItems[1] = {"b", "b.xhtml", "cover-image svg", "application/xhtml+xml"};

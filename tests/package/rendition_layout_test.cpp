@@ -60,7 +60,7 @@ std::vector<bool> LayoutsOf(const std::string& metadata, const std::string& spin
         ADD_FAILURE() << "the book does not open";
         return layouts;
     }
-    const BookState& book = view.Data().book;
+    const Book& book = view.Data().book;
     for (int i = 0; i < book.documentCount; ++i) {
         layouts.push_back(book.documents[static_cast<std::size_t>(i)].prePaginated);
     }
