@@ -33,8 +33,28 @@ std::vector<Span> Merged(std::vector<Span> spans) {
     return merged;
 }
 
-// The rows that must stay on one page: lines and pictures that fit on one, those that overlap
-// (a picture on a line, say) as one span.
+// A box whose edges show: a rule, a frame. Its background alone is no such thing: it reaches
+// through a block's padding, below what the block holds.
+bool DrawsEdges(const PlacedBorder& border) {
+    for (std::size_t side = 0; side < border.widths.size(); ++side) {
+        if (border.widths[side] > 0 && border.colors[side].alpha > 0 &&
+            border.styles[side] != CssBorderStyle::None &&
+            border.styles[side] != CssBorderStyle::Hidden) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// True when one of the sorted, merged spans has rows within top..bottom.
+bool HoldsSpan(const std::vector<Span>& spans, double top, double bottom) {
+    const auto first = std::upper_bound(spans.begin(), spans.end(), top + kSlack,
+                                        [](double y, const Span& span) { return y < span.bottom; });
+    return first != spans.end() && first->top < bottom - kSlack;
+}
+
+// The rows that must stay on one page: lines and pictures that fit on one, and edged boxes that
+// hold neither (a rule), those that overlap (a picture on a line, say) as one span.
 std::vector<Span> KeptTogether(const PageLayout& page, double limit) {
     std::vector<Span> spans;
     spans.reserve(page.lines.size() + page.pictures.size());
@@ -48,6 +68,19 @@ std::vector<Span> KeptTogether(const PageLayout& page, double limit) {
             spans.push_back({picture.y, picture.y + picture.height});
         }
     }
+    spans = Merged(std::move(spans));
+    // A frame round text may break with the text; an empty one is cut by nothing.
+    std::vector<Span> empty;
+    for (const PlacedBorder& border : page.borders) {
+        if (DrawsEdges(border) && Fits(border.y, border.height, limit) &&
+            !HoldsSpan(spans, border.y, border.y + border.height)) {
+            empty.push_back({border.y, border.y + border.height});
+        }
+    }
+    if (empty.empty()) {
+        return spans;
+    }
+    spans.insert(spans.end(), empty.begin(), empty.end());
     return Merged(std::move(spans));
 }
 
@@ -136,20 +169,21 @@ std::vector<double> PageBreaks(const PageLayout& page, double limit,
     kept = Merged(std::move(kept));
     // A forced break before anything is drawn, or after the last of it, would make a blank page.
     const double contentBottom = lines.empty() ? 0.0 : lines.back().bottom;
-    const auto hasContent = [&](double from, double to) {
-        const auto first =
-            std::upper_bound(lines.begin(), lines.end(), from + kSlack,
-                             [](double y, const Span& span) { return y < span.bottom; });
-        return first != lines.end() && first->top < to - kSlack;
-    };
-    // The text and pictures decide where a document ends: a block's background reaches down
-    // through the margins below them.
+    const auto hasContent = [&](double from, double to) { return HoldsSpan(lines, from, to); };
+    // The text, pictures and edged boxes decide where a document ends: a block's background
+    // reaches down through the margins below them. A rule closing the document is drawn, not
+    // cut off at the foot of the last page.
     double drawnBottom = 0;
     for (const LineBox& line : page.lines) {
         drawnBottom = std::max(drawnBottom, line.top + line.height);
     }
     for (const PlacedPicture& picture : page.pictures) {
         drawnBottom = std::max(drawnBottom, picture.y + picture.height);
+    }
+    for (const PlacedBorder& border : page.borders) {
+        if (DrawsEdges(border) && std::isfinite(border.y + border.height)) {
+            drawnBottom = std::max(drawnBottom, border.y + border.height);
+        }
     }
     auto forced = requests.forced.begin();
     double top = 0;

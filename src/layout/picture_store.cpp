@@ -40,11 +40,24 @@ void AttachMimeData(cairo_surface_t* surface, const char* mimeType, std::string_
     }
 }
 
+// The pixel size of a decoded picture, or of a JPEG passed through (a recording surface with
+// the picture's extents).
+PictureSize SizeOf(cairo_surface_t* surface) {
+    if (cairo_surface_get_type(surface) == CAIRO_SURFACE_TYPE_RECORDING) {
+        cairo_rectangle_t extents;
+        if (!cairo_recording_surface_get_extents(surface, &extents)) {
+            return {};
+        }
+        return {static_cast<int>(extents.width), static_cast<int>(extents.height)};
+    }
+    return {cairo_image_surface_get_width(surface), cairo_image_surface_get_height(surface)};
+}
+
 // Paints `surface` stretched into the rectangle.
 void PaintStretched(cairo_t* cr, cairo_surface_t* surface, double x, double y, double width,
                     double height) {
-    const int surfaceWidth = cairo_image_surface_get_width(surface);
-    const int surfaceHeight = cairo_image_surface_get_height(surface);
+    const int surfaceWidth = SizeOf(surface).width;
+    const int surfaceHeight = SizeOf(surface).height;
     if (surfaceWidth <= 0 || surfaceHeight <= 0) {
         return;
     }

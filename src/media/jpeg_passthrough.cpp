@@ -12,11 +12,14 @@ namespace quirelle {
 
 namespace {
 
-// cairo allocates the pixels and never writes them. They must be its own: when the surface is
-// destroyed while a PDF page still holds a snapshot of it, cairo takes over pixels it owns, and
-// copies any others whole.
+// A recording surface of the picture's size: cairo's PDF output asks it for nothing but its
+// extents and the JPEG data, so it costs no pixels at all. An image surface would cost
+// width x height x 4 bytes, which cairo keeps (or copies) with every snapshot of it until the
+// page is written.
 CairoSurface UnbackedSurface(PictureSize size) {
-    CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, size.width, size.height));
+    const cairo_rectangle_t extents{0, 0, static_cast<double>(size.width),
+                                    static_cast<double>(size.height)};
+    CairoSurface surface(cairo_recording_surface_create(CAIRO_CONTENT_COLOR, &extents));
     if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
         return nullptr;
     }

@@ -6,10 +6,11 @@
 
 namespace quirelle {
 
-// A surface that carries a JPEG file into a PDF as it is (DCTDecode): of the picture's pixel
-// size, with the file attached as its JPEG data and `uniqueId` as its unique id, so that cairo
-// writes the file's own bytes once however often it is drawn. Its pixels are never decoded (they
-// stay black): it must be drawn only where cairo's PDF output takes the JPEG data.
+// A surface that carries a JPEG file into a PDF as it is (DCTDecode): an empty recording surface
+// with the picture's pixel size as its extents, the file attached as its JPEG data and `uniqueId`
+// as its unique id, so that cairo writes the file's own bytes once however often it is drawn.
+// It holds no pixels (drawn anywhere else it draws nothing): it must be drawn only where cairo's
+// PDF output takes the JPEG data; cairo_recording_surface_get_extents gives its size.
 //
 // Null for a file whose colours a PDF would show wrongly from the bare stream (4 components:
 // CMYK and YCCK files keep their inks inverted, which cairo does not mark), for a picture larger

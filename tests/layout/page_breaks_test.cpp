@@ -89,5 +89,47 @@ TEST(PageBreaksTest, PrintedPagesHonourForcedBreaksAndKeptSpansThatFit) {
     }
 }
 
+// Boxes with visible edges below or between lines of 30 rows, on pages of 100: a rule that ends
+// a document is drawn on a page, whole, not cut off at the foot of the last one.
+TEST(PageBreaksTest, EdgedBoxesAreDrawnWholeBelowTheText) {
+    struct Case {
+        const char* what;
+        Box box;
+        bool edged;
+        std::vector<double> tops;
+    };
+    const Case cases[] = {
+        {"a rule after the last line moves whole", {95, 10}, true, {0, 95}},
+        {"a rule below the page's foot", {125, 2}, true, {0, 100}},
+        {"a rule that fits stays", {92, 2}, true, {0}},
+        // A background alone is a block's padding: the rows hold nothing to draw.
+        {"a background below the last line", {95, 10}, false, {0}},
+        // A frame round the lines breaks anywhere between them; its foot is drawn.
+        {"a frame round the text", {0, 105}, true, {0, 100}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PageLayout page;
+        page.height = 140;
+        for (const double top : {0.0, 30.0, 60.0}) {
+            LineBox line;
+            line.top = top;
+            line.height = 30;
+            page.lines.push_back(line);
+        }
+        PlacedBorder border;
+        border.y = c.box.top;
+        border.height = c.box.height;
+        border.background = {200, 200, 200, 255};
+        if (c.edged) {
+            border.widths = {1, 1, 1, 1};
+            border.colors.fill({128, 128, 128, 255});
+            border.styles.fill(CssBorderStyle::Inset);
+        }
+        page.borders.push_back(border);
+        EXPECT_EQ(PageBreaks(page, 100), c.tops);
+    }
+}
+
 }  // namespace
 }  // namespace quirelle
