@@ -86,7 +86,10 @@ int Open(const CommandLine& command, OpenedBook& book) {
     }
     // Probed already: the book is read without a second probe. The view says on stderr why a
     // book it cannot read was not opened.
-    return book.view->LoadBook(command.file) ? 0 : 1;
+    const DocumentView::Opening opening = command.mode == CommandLine::Mode::ExportPdf
+                                              ? DocumentView::Opening::ShowNothing
+                                              : DocumentView::Opening::ShowPlace;
+    return book.view->LoadBook(command.file, opening) ? 0 : 1;
 }
 
 // The --dump-layout file, opened before anything is laid out so that a name that cannot be

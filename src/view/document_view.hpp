@@ -36,10 +36,14 @@ class DocumentView {
     void OpenRequester();
     // True when the book was opened.
     bool OpenBook(const std::string& path);
+    // What opening a book shows: its kept place or first document, or nothing, for a run that
+    // only exports (the export lays each document out on its own, so a layout of the first one
+    // for the view would cost the time and memory of a second layout of it).
+    enum class Opening { ShowPlace, ShowNothing };
     // Reads the book at `path` (already probed readable): container, package document, table of
-    // contents, metadata and cover, page list, then the first document. False when it has no
-    // package document to read; then nothing changes.
-    bool LoadBook(const std::string& path);
+    // contents, metadata and cover, page list, then (unless `opening` says not to) the first
+    // document. False when it has no package document to read; then nothing changes.
+    bool LoadBook(const std::string& path, Opening opening = Opening::ShowPlace);
 
     // The diagnostic switches from the program's tool types, read once at start. Without a
     // readable tool-type file the switches stay as they are.

@@ -68,7 +68,7 @@ void DocumentView::ReportOpenFailure(const std::string& path, std::string_view r
     std::fprintf(stderr, "quirelle: %s\n", text.c_str());
 }
 
-bool DocumentView::LoadBook(const std::string& path) {
+bool DocumentView::LoadBook(const std::string& path, Opening opening) {
     Book book;
     book.archivePath = path;
     PackageInfo info;
@@ -126,6 +126,12 @@ bool DocumentView::LoadBook(const std::string& path) {
     std::error_code error;
     const std::string absolute = std::filesystem::absolute(path, error).string();
     frontend_.BookOpened(error ? path : absolute);
+    if (opening == Opening::ShowNothing) {
+        data_->shown.reset();
+        data_->links.clear();
+        frontend_.SetStatus("");
+        return true;
+    }
     // A book read before opens where it was left, without laying out its first document.
     std::optional<ReadingPlace> kept;
     if (placeStore_ != nullptr) {

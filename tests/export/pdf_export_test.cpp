@@ -145,6 +145,28 @@ TEST(PdfExportPagingTest, ALongDocumentGoesOnOverPagesCutBetweenLines) {
     }
 }
 
+// The command line's export opens the book without laying out a document for the view: the
+// file is the same as from a view that shows its first page.
+TEST_F(PdfExportTest, ABookOpenedToShowNothingExportsTheSame) {
+    HeadlessFrontend frontend;
+    DocumentView quiet(frontend);
+    ASSERT_TRUE(quiet.LoadBook(book_, DocumentView::Opening::ShowNothing));
+    EXPECT_EQ(quiet.Data().shown, nullptr);
+    const auto shown = dir_ / "shown.pdf";
+    const auto quietPdf = dir_ / "quiet.pdf";
+    MeasurePages(view_, 0, 2);
+    MeasurePages(quiet, 0, 2);
+    ASSERT_TRUE(ExportPdfPages(view_, shown.string(), 0, 2));
+    ASSERT_TRUE(ExportPdfPages(quiet, quietPdf.string(), 0, 2));
+    EXPECT_EQ(quiet.Data().shown, nullptr);
+    const auto text = [&](const std::filesystem::path& pdf) {
+        return testing::RunProgram("pdftotext", testing::Quoted(pdf.string()) + " -", dir_).out;
+    };
+    EXPECT_NE(text(quietPdf).find("Paragraph 19 of chapter c1."), std::string::npos);
+    EXPECT_EQ(text(quietPdf), text(shown));
+    EXPECT_EQ(PageSizes(quietPdf), PageSizes(shown));
+}
+
 TEST_F(PdfExportTest, AnEmptyRangeWritesNoFile) {
     const auto empty = dir_ / "empty.pdf";
     MeasurePages(view_, 0, 2);
