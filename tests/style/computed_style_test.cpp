@@ -248,6 +248,9 @@ TEST(ComputedStyleTest, ShorthandsSetTheirLonghands) {
              s.backgroundColor = CssColor{red};
              s.backgroundImage = "a b.png";
              s.backgroundRepeat = CssBackgroundRepeat::NoRepeat;
+             // One keyword centres both axes.
+             s.backgroundPositionX = s.backgroundPositionY = ComputedLength::Percent(50);
+             s.backgroundSize.kind = CssBackgroundSizeKind::Cover;
          }},
         {"background", "url(\"x.png\")", [&](ComputedStyle& s) { s.backgroundImage = "x.png"; }},
         {"background", "none", [](ComputedStyle&) {}},

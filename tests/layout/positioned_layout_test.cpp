@@ -1,0 +1,168 @@
+// Positioned boxes, cut boxes and background pictures, read from the laid-out page.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/cairo_handles.hpp"
+#include "support/laid_page.hpp"
+
+namespace quirelle {
+namespace {
+
+using testing::kLaidMargin;
+using testing::LaidPage;
+using testing::LayOutBody;
+
+TEST(PositionedLayout, RelativeBoxIsDrawnMovedAndTheFlowStays) {
+    const LaidPage plain = LayOutBody("<p>Before</p><p>Moved</p><p>After</p>");
+    const LaidPage moved = LayOutBody(
+        "<p>Before</p><p style='position:relative;left:30px;top:7px'>Moved</p><p>After</p>");
+    ASSERT_TRUE(plain.Word("Moved") && moved.Word("Moved"));
+    EXPECT_NEAR(moved.Word("Moved")->x, plain.Word("Moved")->x + 30, 0.01);
+    EXPECT_NEAR(moved.LineOf(moved.Word("Moved")).top,
+                plain.LineOf(plain.Word("Moved")).top + 7, 0.01);
+    EXPECT_NEAR(moved.LineOf(moved.Word("After")).top,
+                plain.LineOf(plain.Word("After")).top, 0.01);
+    EXPECT_NEAR(moved.page().height, plain.page().height, 0.01);
+}
+
+TEST(PositionedLayout, AbsoluteBoxTakesNoRoomAndSitsInItsPositionedParent) {
+    const LaidPage page = LayOutBody(
+        "<div style='position:relative;margin-left:40px;padding:5px;height:100px'>"
+        "<p style='position:absolute;left:10px;top:20px;margin:0'>Placed</p>"
+        "<p style='margin:0'>Flow</p></div>");
+    const PlacedWord* placed = page.Word("Placed");
+    const PlacedWord* flow = page.Word("Flow");
+    ASSERT_TRUE(placed && flow);
+    // The parent's padding box starts at the body's margin plus 40.
+    EXPECT_NEAR(placed->x, kLaidMargin + 40 + 10, 0.01);
+    // The flow starts where it would without the positioned paragraph.
+    EXPECT_NEAR(flow->x, kLaidMargin + 40 + 5, 0.01);
+    EXPECT_LT(page.LineOf(flow).top, page.LineOf(placed).top);
+}
+
+std::size_t GlyphRuns(const LaidPage& page) {
+    std::size_t count = 0;
+    for (const DisplayItem& item : page.page().items) {
+        count += item.kind == DisplayItem::Kind::Glyphs ? 1 : 0;
+    }
+    return count;
+}
+
+// Titles hidden off the page, as Standard Ebooks' title pages do, and the visually-hidden
+// pattern of accessible markup: neither shows a word, nor makes the page longer.
+TEST(PositionedLayout, HiddenTextShowsNoWords) {
+    struct Case {
+        const char* name;
+        const char* style;
+    };
+    const Case cases[] = {
+        {"off the left", "position:absolute;left:-999em"},
+        {"above the top", "position:absolute;top:-500px"},
+        {"clip rect", "position:absolute;width:1px;height:1px;overflow:hidden;"
+                      "clip:rect(0 0 0 0)"},
+        {"clip path", "position:absolute;width:1px;height:1px;overflow:hidden;"
+                      "clip-path:inset(50%)"},
+        {"fixed", "position:fixed;left:-9999px"},
+    };
+    const LaidPage plain = LayOutBody("<p>Shown</p>");
+    for (const Case& c : cases) {
+        const LaidPage page = LayOutBody(std::string("<section><h1 style='") + c.style +
+                                         "'>Hidden <a href='#x'>title</a></h1><p>Shown</p>"
+                                         "</section>");
+        EXPECT_EQ(page.Word("Hidden"), nullptr) << c.name;
+        EXPECT_EQ(page.Word("title"), nullptr) << c.name;
+        EXPECT_TRUE(page.page().links.empty()) << c.name;
+        ASSERT_NE(page.Word("Shown"), nullptr) << c.name;
+        EXPECT_NEAR(page.LineOf(page.Word("Shown")).top, plain.LineOf(plain.Word("Shown")).top,
+                    0.01)
+            << c.name;
+        EXPECT_NEAR(page.page().height, plain.page().height, 0.01) << c.name;
+        // Only "Shown" is drawn: no glyph run of the hidden title is left in the list.
+        EXPECT_EQ(GlyphRuns(page), GlyphRuns(plain)) << c.name;
+    }
+}
+
+TEST(PositionedLayout, OverflowHiddenCutsABlockOfSetHeight) {
+    const LaidPage page = LayOutBody(
+        "<div style='height:10px;overflow:hidden;line-height:20px'>One<br/>two<br/>three</div>"
+        "<p>After</p>");
+    EXPECT_NE(page.Word("One"), nullptr);
+    EXPECT_EQ(page.Word("three"), nullptr);
+    bool cut = false;
+    for (const DisplayItem& item : page.page().items) {
+        cut = cut || item.clip != kNoClip;
+    }
+    EXPECT_TRUE(cut);
+}
+
+// Background pictures as display items: tile size and origin from size and position.
+TEST(PositionedLayout, BackgroundPictureIsTiledPlacedAndSized) {
+    struct Case {
+        const char* style;
+        double tileWidth, tileHeight, originX, originY;
+        CssBackgroundRepeat repeat;
+    };
+    // The box is 200 x 100 at (20, y); the picture is 40 x 20.
+    const Case cases[] = {
+        {"", 40, 20, 0, 0, CssBackgroundRepeat::Repeat},
+        {"background-repeat:no-repeat;background-position:center", 40, 20, 80, 40,
+         CssBackgroundRepeat::NoRepeat},
+        {"background-repeat:repeat-x;background-position:right 10px", 40, 20, 160, 10,
+         CssBackgroundRepeat::RepeatX},
+        {"background-size:cover", 200, 100, 0, 0, CssBackgroundRepeat::Repeat},
+        {"background-size:contain;background-repeat:repeat-y", 200, 100, 0, 0,
+         CssBackgroundRepeat::RepeatY},
+        {"background-size:20px", 20, 10, 0, 0, CssBackgroundRepeat::Repeat},
+        {"background-size:50% auto", 100, 50, 0, 0, CssBackgroundRepeat::Repeat},
+    };
+    static FontCache fonts;
+    CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1));
+    CairoContext cr(cairo_create(surface.get()));
+    static const Settings settings;
+    StyleInputs inputs;
+    inputs.settings = &settings;
+    const auto sizes = [](const std::string& path) -> std::optional<PictureSize> {
+        if (path == "images/tile.png") {
+            return PictureSize{40, 20};
+        }
+        return std::nullopt;
+    };
+    for (const Case& c : cases) {
+        const std::string text =
+            "<html xmlns='http://www.w3.org/1999/xhtml'><body>"
+            "<div style='width:200px;height:100px;background:#eee url(../images/tile.png);" +
+            std::string(c.style) +
+            "'>Text</div><div style='height:10px;background-image:url(missing.png)'/>"
+            "</body></html>";
+        const auto layout = BuildDocumentLayout(text, "text/chapter.xhtml", inputs, fonts,
+                                                cr.get(), 600, 800, sizes);
+        const PageLayout& page = layout->page;
+        ASSERT_EQ(page.backgrounds.size(), 1u) << c.style;
+        const PlacedBackground& background = page.backgrounds[0];
+        EXPECT_EQ(background.source, "images/tile.png");
+        EXPECT_NEAR(background.width, 200, 0.01) << c.style;
+        EXPECT_NEAR(background.tileWidth, c.tileWidth, 0.01) << c.style;
+        EXPECT_NEAR(background.tileHeight, c.tileHeight, 0.01) << c.style;
+        EXPECT_NEAR(background.originX - background.x, c.originX, 0.01) << c.style;
+        EXPECT_NEAR(background.originY - background.y, c.originY, 0.01) << c.style;
+        EXPECT_EQ(background.repeat, c.repeat) << c.style;
+        // Over the box's colour, under its text.
+        std::size_t colour = page.items.size(), picture = colour, glyphs = colour;
+        for (std::size_t i = 0; i < page.items.size(); ++i) {
+            const DisplayItem::Kind kind = page.items[i].kind;
+            if (kind == DisplayItem::Kind::Rect && colour == page.items.size()) {
+                colour = i;
+            } else if (kind == DisplayItem::Kind::Background) {
+                picture = i;
+            } else if (kind == DisplayItem::Kind::Glyphs && glyphs == page.items.size()) {
+                glyphs = i;
+            }
+        }
+        EXPECT_LT(colour, picture) << c.style;
+        EXPECT_LT(picture, glyphs) << c.style;
+    }
+}
+
+}  // namespace
+}  // namespace quirelle
