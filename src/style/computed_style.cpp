@@ -823,10 +823,60 @@ bool IsHorizontalKeyword(std::string_view token) {
     return EqualsIgnoreCase(token, "left") || EqualsIgnoreCase(token, "right");
 }
 
-// `background-position` of one or two values (keywords in either order); the forms with
-// offsets from an edge ("right 10px top") are not read.
+// The three- and four-value forms of `background-position`: edges, each but `center` with
+// an offset from it ("right 10px top", "bottom 10% left 5px").
+std::optional<std::pair<ComputedLength, ComputedLength>> ParseEdgeOffsets(
+    std::span<const std::string_view> tokens, double fontSize, const StyleContext& context) {
+    std::optional<ComputedLength> x, y;
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        const std::string_view edge = tokens[i];
+        std::optional<ComputedLength> offset;
+        if (i + 1 < tokens.size() && !EqualsIgnoreCase(edge, "center")) {
+            offset = ParseLength(tokens[i + 1], fontSize, context, kPercent | kNegative);
+            if (offset) {
+                ++i;
+            }
+        }
+        const bool horizontal = IsHorizontalKeyword(edge);
+        const bool vertical = IsVerticalKeyword(edge);
+        const bool center = EqualsIgnoreCase(edge, "center");
+        if (!horizontal && !vertical && !center) {
+            return std::nullopt;
+        }
+        // `center` takes whichever axis is still free.
+        std::optional<ComputedLength>& axis = horizontal ? x : vertical ? y : (x ? y : x);
+        if (axis) {
+            return std::nullopt;
+        }
+        const bool far = EqualsIgnoreCase(edge, "right") || EqualsIgnoreCase(edge, "bottom");
+        if (center) {
+            axis = ComputedLength::Percent(50);
+        } else if (!offset) {
+            axis = ComputedLength::Percent(far ? 100 : 0);
+        } else if (!far) {
+            axis = *offset;
+        } else if (offset->unit == LengthUnit::Percent) {
+            axis = ComputedLength::Percent(100 - offset->value);
+        } else {
+            // FIXME: a length from the far edge needs calc(100% - length), which a computed
+            // length cannot hold; the picture goes to the edge itself.
+            axis = ComputedLength::Percent(100);
+        }
+    }
+    if (!x && !y) {
+        return std::nullopt;
+    }
+    return std::make_pair(x.value_or(ComputedLength::Percent(50)),
+                          y.value_or(ComputedLength::Percent(50)));
+}
+
+// `background-position` of one or two values (keywords in either order), or of three or
+// four (edges with offsets).
 std::optional<std::pair<ComputedLength, ComputedLength>> ParseBackgroundPosition(
     std::span<const std::string_view> tokens, double fontSize, const StyleContext& context) {
+    if (tokens.size() == 3 || tokens.size() == 4) {
+        return ParseEdgeOffsets(tokens, fontSize, context);
+    }
     if (tokens.empty() || tokens.size() > 2) {
         return std::nullopt;
     }
@@ -1284,18 +1334,20 @@ bool ApplyListStyle(ComputedStyle& style, std::string_view value, const Computed
     return true;
 }
 
-bool IsBackgroundExtra(std::string_view token, const StyleContext& context) {
+bool IsBackgroundExtra(std::string_view token) {
+    // The second value of a two-value repeat, the attachment and the boxes; a position and a
+    // size are read for what they are, so that a stray length is an error as in a browser.
     static constexpr std::string_view kExtras[] = {
-        "repeat",     "repeat-x",    "repeat-y",    "no-repeat", "space",   "round",  "scroll",
-        "fixed",      "local",       "left",        "right",     "top",     "bottom", "center",
-        "border-box", "padding-box", "content-box", "cover",     "contain", "auto",   "/",
+        "repeat", "repeat-x",   "repeat-y",    "no-repeat",   "space", "round",
+        "scroll", "fixed",      "local",       "border-box",  "padding-box",
+        "content-box",
     };
     for (const std::string_view extra : kExtras) {
         if (EqualsIgnoreCase(token, extra)) {
             return true;
         }
     }
-    return ParseLength(token, 16, context, kPercent | kNegative).has_value();
+    return false;
 }
 
 // `background`: the colour, picture, repeat, position and size of one layer; the boxes and
@@ -1338,7 +1390,7 @@ bool ApplyBackground(ComputedStyle& style, std::string_view value, const Compute
             repeat = kept;
         } else if (!afterSlash && isPositionPart(token)) {
             position.push_back(token);
-        } else if (!IsBackgroundExtra(token, context)) {
+        } else if (!IsBackgroundExtra(token)) {
             return false;
         }
     }
