@@ -158,16 +158,24 @@ class Layouter {
         bool placed = false;
     };
 
+    // How an out-of-flow box without a width of its own is sized: to its content, or (an
+    // absolutely positioned box with both `left` and `right`) to all it is given.
+    enum class Fit { Shrink, Fill };
+
     // Lays out an inline block at the widest its content needs, within `available`.
-    // A float (`clamp`) is never wider than `available`, whatever width it asks for.
-    InlineBlock LayOutInlineBlock(BoxIndex index, double available, bool clamp = false) {
+    // A float (`clamp`) is never wider than `available`, whatever width it asks for. A
+    // finite `marginHeight` is the height its margin box takes where it has none of its own.
+    InlineBlock LayOutInlineBlock(BoxIndex index, double available, bool clamp = false,
+                                  Fit fit = Fit::Shrink,
+                                  double marginHeight = std::numeric_limits<double>::quiet_NaN()) {
         const ComputedStyle& style = StyleOf(index);
         const double marginTop = Resolve(style.marginTop, available);
         const double marginBottom = Resolve(style.marginBottom, available);
         double containing = available;
         // Each shrink-to-fit lays its content out twice, so nested ones cost 2^depth layouts:
         // past a depth no book reaches, an inline block takes the width it is given instead.
-        if (style.width.unit == LengthUnit::Auto && shrinkDepth_ < kMaxShrinkDepth) {
+        if (style.width.unit == LengthUnit::Auto && fit == Fit::Shrink &&
+            shrinkDepth_ < kMaxShrinkDepth) {
             // Shrink to fit: the content laid out as wide as allowed shows how wide its lines
             // run; the block is then laid out that wide.
             Layouter probe(in_);
@@ -195,6 +203,9 @@ class Layouter {
         layouter.shrinkDepth_ = shrinkDepth_ + 1;
         layouter.bfcRoot_ = index;
         layouter.clampRoot_ = clamp;
+        if (std::isfinite(marginHeight)) {
+            layouter.rootBorderHeight_ = std::max(0.0, marginHeight - marginTop - marginBottom);
+        }
         InlineBlock block;
         const double height = layouter.LayOutBlock(index, 0, marginTop, containing);
         layouter.PlaceRemaining(marginTop + height);
@@ -553,6 +564,11 @@ class Layouter {
         }
         if (own && style.height.unit == LengthUnit::Px) {
             contentHeight = style.height.value;
+        } else if (own && index == bfcRoot_ && !std::isnan(rootBorderHeight_)) {
+            // An absolutely positioned box with both `top` and `bottom` and no height of its
+            // own reaches from one to the other.
+            contentHeight = rootBorderHeight_ - borderTop - paddingTop -
+                            Resolve(style.paddingBottom, containingWidth) - BorderBottom(style);
         }
         if (own && style.minHeight.unit == LengthUnit::Px) {
             contentHeight = std::max(contentHeight, style.minHeight.value);
@@ -902,7 +918,16 @@ class Layouter {
             available -= (std::isnan(left) ? 0 : left) + (std::isnan(right) ? 0 : right);
         }
         available = std::clamp(Finite(available), 0.0, kWidestPositioned);
-        const InlineBlock block = LayOutInlineBlock(waiting.box, available);
+        const bool between = style.width.unit == LengthUnit::Auto && !std::isnan(left) &&
+                             !std::isnan(right);
+        double marginHeight = std::numeric_limits<double>::quiet_NaN();
+        if (style.height.unit == LengthUnit::Auto && !std::isnan(top) && !std::isnan(bottom)) {
+            marginHeight = std::clamp(Finite(container.height - top - bottom), 0.0,
+                                      kWidestPositioned);
+        }
+        const InlineBlock block = LayOutInlineBlock(waiting.box, available, false,
+                                                    between ? Fit::Fill : Fit::Shrink,
+                                                    marginHeight);
         double x = waiting.staticX;
         if (!std::isnan(left)) {
             x = container.x + left;
@@ -2423,10 +2448,20 @@ class Layouter {
                UsedBorderWidth(style, BoxSide::Left) > 0;
     }
 
-    // The inline elements around a piece's element, itself first, that draw a box; the walk
-    // ends at the first element that is not inline, the block the line is in.
-    void DecoratedInlines(NodeIndex element, std::vector<NodeIndex>& out) const {
+    // How far a relatively positioned inline element (and what is inside it) is drawn from
+    // where its line put it; the line itself keeps its height and its pen.
+    struct InlineOffset {
+        double dx = 0, dy = 0;
+    };
+
+    // The inline elements around a piece's element, itself first, that draw a box, and the
+    // sum of the relative offsets among them; the walk ends at the first element that is not
+    // inline, the block the line is in. One walk serves both, as the line takes it only when
+    // the element changes.
+    InlineOffset DecoratedInlines(NodeIndex element, std::vector<NodeIndex>& out,
+                                  double containingWidth) const {
         out.clear();
+        InlineOffset offset;
         for (NodeIndex node = element; node != kNoNode && node < in_.tree.size();
              node = in_.tree.parent(node)) {
             const ComputedStyle& style = in_.styles[node];
@@ -2436,7 +2471,15 @@ class Layouter {
             if (HasBoxDecoration(style)) {
                 out.push_back(node);
             }
+            if (style.position == CssPosition::Relative) {
+                offset.dx += RelativeOffset(style.left, style.right, containingWidth);
+                offset.dy += RelativeOffset(style.top, style.bottom, 0);
+            }
         }
+        if (!std::isfinite(offset.dx) || !std::isfinite(offset.dy)) {
+            return {};
+        }
+        return offset;
     }
 
     static void NoteInlineBoxes(std::vector<InlineBoxPiece>& boxes,
@@ -2610,18 +2653,21 @@ class Layouter {
         std::vector<InlineBoxPiece> inlineBoxes;
         std::vector<NodeIndex> decorated;
         NodeIndex walked = kNoNode;
+        InlineOffset offset;
 
         // Places each piece, gathering glyph runs of one font and colour, words, links and
         // decorations as they come.
         double pen = left;
         PlacedGlyphRun current;
         const FontMetrics* currentFont = nullptr;
+        double currentDy = 0;
         bool open = false;
         const auto closeRun = [&] {
             if (open && current.glyphCount > 0) {
-                const double runTop = baseline - currentFont->extents().ascent - 64;
+                const double runBaseline = baseline + currentDy;
+                const double runTop = runBaseline - currentFont->extents().ascent - 64;
                 AddItem(DisplayItem::Kind::Glyphs, static_cast<std::uint32_t>(out_.runs.size()),
-                        std::min(runTop, top), std::max(baseline + 64, top + height));
+                        std::min(runTop, top), std::max(runBaseline + 64, top + height));
                 out_.runs.push_back(current);
             }
             open = false;
@@ -2649,17 +2695,24 @@ class Layouter {
                 continue;
             }
             double advance = piece.advance + (piece.blank ? extraPerBlank : 0);
+            if (piece.kind != Piece::Kind::Break && !measuring_ && piece.element != walked) {
+                walked = piece.element;
+                offset = DecoratedInlines(piece.element, decorated, width);
+            }
+            // Where the piece is drawn: its place on the line, moved by a relative offset.
+            const double drawX = pen + offset.dx;
+            const double drawBaseline = baseline - piece.shift + offset.dy;
             if (piece.kind == Piece::Kind::InlineBlock) {
                 closeRun();
                 closeWord();
                 const InlineBlock& block = text.inlineBlocks[piece.picture];
-                Merge(block, pen, baseline - piece.shift - block.baseline);
+                Merge(block, drawX, drawBaseline - block.baseline);
             } else if (piece.kind == Piece::Kind::Picture) {
                 closeRun();
                 closeWord();
                 PlacedPicture picture = text.pictures[piece.picture];
-                picture.x = pen;
-                picture.y = baseline - piece.shift - picture.height;
+                picture.x = drawX;
+                picture.y = drawBaseline - picture.height;
                 MarkTop(piece.element, picture.y);
                 AddItem(DisplayItem::Kind::Picture,
                         static_cast<std::uint32_t>(out_.pictures.size()), picture.y,
@@ -2670,7 +2723,8 @@ class Layouter {
                 const ShapedCluster& cluster = run.clusters[piece.cluster];
                 const ComputedStyle& style = in_.styles[piece.element];
                 if (cluster.glyphCount > 0 && cluster.font != nullptr) {
-                    if (!open || currentFont != cluster.font || !(current.color == style.color)) {
+                    if (!open || currentFont != cluster.font || !(current.color == style.color) ||
+                        currentDy != offset.dy) {
                         closeRun();
                         current = {FontIndex(cluster.font->scaledFont()),
                                    style.color,
@@ -2681,12 +2735,13 @@ class Layouter {
                                    static_cast<std::uint32_t>(out_.clusters.size()),
                                    0};
                         currentFont = cluster.font;
+                        currentDy = offset.dy;
                         open = true;
                     }
                     for (std::uint32_t g = 0; g < cluster.glyphCount; ++g) {
                         const ShapedGlyph& glyph = run.glyphs[cluster.firstGlyph + g];
                         out_.glyphs.push_back(
-                            {glyph.index, pen + glyph.x, baseline - piece.shift + glyph.y});
+                            {glyph.index, drawX + glyph.x, drawBaseline + glyph.y});
                         ++current.glyphCount;
                     }
                     const std::string clusterText = run.TextOf(cluster);
@@ -2705,7 +2760,7 @@ class Layouter {
                         closeWord();
                     }
                     if (!inWord) {
-                        word = {static_cast<std::uint32_t>(out_.wordText.size()), 0, pen, 0,
+                        word = {static_cast<std::uint32_t>(out_.wordText.size()), 0, drawX, 0,
                                 styleIndex};
                         inWord = true;
                     }
@@ -2720,28 +2775,26 @@ class Layouter {
                     const std::string piece8 = run.TextOf(cluster);
                     out_.wordText += piece8;
                     word.textLength += static_cast<std::uint32_t>(piece8.size());
-                    word.x = std::min(word.x, pen);
-                    word.width = std::max(word.width, pen + advance - word.x);
+                    word.x = std::min(word.x, drawX);
+                    word.width = std::max(word.width, drawX + advance - word.x);
                 }
             }
             if (piece.kind != Piece::Kind::Break && !measuring_) {
-                if (piece.element != walked) {
-                    walked = piece.element;
-                    DecoratedInlines(piece.element, decorated);
-                }
-                NoteInlineBoxes(inlineBoxes, decorated, i, pen, pen + advance, piece.shift);
+                NoteInlineBoxes(inlineBoxes, decorated, i, drawX, drawX + advance,
+                                piece.shift - offset.dy);
             }
             if (piece.kind != Piece::Kind::Break) {
                 const ComputedStyle& style = in_.styles[piece.element];
+                const double spanShift = piece.shift - offset.dy;
                 if (!spans.empty() && spans.back().link == piece.link &&
                     spans.back().decoration == piece.decorations &&
-                    std::abs(spans.back().right - pen) < 0.01 &&
-                    spans.back().shift == piece.shift) {
-                    spans.back().right = pen + advance;
+                    std::abs(spans.back().right - drawX) < 0.01 &&
+                    spans.back().shift == spanShift) {
+                    spans.back().right = drawX + advance;
                     spans.back().size = std::max(spans.back().size, style.fontSize);
                 } else {
-                    spans.push_back({pen, pen + advance, piece.link, piece.decorations,
-                                     style.fontSize, style.color, piece.shift});
+                    spans.push_back({drawX, drawX + advance, piece.link, piece.decorations,
+                                     style.fontSize, style.color, spanShift});
                 }
             }
             pen += advance;
@@ -2860,8 +2913,11 @@ class Layouter {
     NodeIndex canvasElement_ = kNoNode;
     // The lowest bottom of a positioned box that shows on the page.
     double overflowBottom_ = 0;
-    // A positioned box is laid out no wider than this, whatever its offsets leave it.
+    // A positioned box is laid out no wider (nor, stretched between its offsets, taller) than
+    // this, whatever its offsets leave it.
     static constexpr double kWidestPositioned = 100000.0;
+    // The border box height the root box takes where it sets none; NaN for its own.
+    double rootBorderHeight_ = std::numeric_limits<double>::quiet_NaN();
     std::vector<std::pair<WordStyleKey, std::uint32_t>> wordStyleKeys_;
     std::optional<std::pair<WordStyleKey, std::uint32_t>> lastWordStyle_;
 };

@@ -1,6 +1,8 @@
 // Positioned boxes, cut boxes and background pictures, read from the laid-out page.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 
 #include "platform/cairo_handles.hpp"
@@ -94,6 +96,77 @@ TEST(PositionedLayout, OverflowHiddenCutsABlockOfSetHeight) {
         cut = cut || item.clip != kNoClip;
     }
     EXPECT_TRUE(cut);
+}
+
+// A raised footnote mark and its kind: drawn where its offsets say, its line left as it was.
+TEST(PositionedLayout, RelativeInlineIsDrawnMovedAndItsLineStays) {
+    const LaidPage plain = LayOutBody("<p>Energy is mc<sup>2</sup> today</p>");
+    const LaidPage moved = LayOutBody(
+        "<p>Energy is mc<sup style='position:relative;left:3px;top:-4px'>2</sup> today</p>");
+    ASSERT_TRUE(plain.Word("2") && moved.Word("2") && moved.Word("today"));
+    EXPECT_NEAR(moved.Word("2")->x, plain.Word("2")->x + 3, 0.01);
+    EXPECT_NEAR(moved.Word("today")->x, plain.Word("today")->x, 0.01);
+    EXPECT_NEAR(moved.LineOf(moved.Word("2")).height, plain.LineOf(plain.Word("2")).height, 0.01);
+    // Every glyph but the mark's stays; the mark's moves by both offsets.
+    ASSERT_EQ(moved.page().glyphs.size(), plain.page().glyphs.size());
+    int movedGlyphs = 0;
+    for (std::size_t i = 0; i < plain.page().glyphs.size(); ++i) {
+        const cairo_glyph_t& before = plain.page().glyphs[i];
+        const cairo_glyph_t& after = moved.page().glyphs[i];
+        if (std::abs(after.x - before.x) < 0.01 && std::abs(after.y - before.y) < 0.01) {
+            continue;
+        }
+        ++movedGlyphs;
+        EXPECT_NEAR(after.x, before.x + 3, 0.01);
+        EXPECT_NEAR(after.y, before.y - 4, 0.01);
+    }
+    EXPECT_EQ(movedGlyphs, 1);
+}
+
+// An absolutely positioned box without a width or height of its own: between `left` and
+// `right` it takes all the room, between `top` and `bottom` all the height; with one offset
+// of a pair it keeps its content's size.
+TEST(PositionedLayout, AbsoluteBoxBetweenOffsetsFillsTheRoom) {
+    struct Case {
+        const char* offsets;
+        double width;   // NaN: narrower than the room, as wide as its word
+        double height;  // NaN: as tall as its line
+    };
+    const double content = std::numeric_limits<double>::quiet_NaN();
+    const Case cases[] = {
+        {"left:10px;right:20px;top:30px;bottom:40px", 270, 130},
+        {"left:10px;right:20px;top:30px", 270, content},
+        {"left:10px;top:30px;bottom:40px", content, 130},
+        {"right:20px;bottom:40px;padding:5px;margin:2px", content, content},
+        {"top:0;bottom:0;left:0;right:0;padding:5px;margin:2px", 296, 196},
+    };
+    for (const Case& c : cases) {
+        const LaidPage page = LayOutBody(
+            std::string("<div style='position:relative;width:300px;height:200px;margin:0'>"
+                        "<div style='position:absolute;background:#ccc;") +
+            c.offsets + "'>Box</div></div>");
+        const PlacedWord* word = page.Word("Box");
+        ASSERT_NE(word, nullptr) << c.offsets;
+        // The box is the smallest block around its word.
+        const BlockBox* box = nullptr;
+        for (const BlockBox& block : page.page().blocks) {
+            const bool around = block.x <= word->x && word->x < block.x + block.width;
+            if (around && (box == nullptr || block.width < box->width)) {
+                box = &block;
+            }
+        }
+        ASSERT_NE(box, nullptr) << c.offsets;
+        if (std::isnan(c.width)) {
+            EXPECT_LT(box->width, 100) << c.offsets;
+        } else {
+            EXPECT_NEAR(box->width, c.width, 0.01) << c.offsets;
+        }
+        if (std::isnan(c.height)) {
+            EXPECT_LT(box->height, 60) << c.offsets;
+        } else {
+            EXPECT_NEAR(box->height, c.height, 0.01) << c.offsets;
+        }
+    }
 }
 
 // Background pictures as display items: tile size and origin from size and position.
