@@ -511,9 +511,12 @@ class Layouter {
         }
         if (positioned) {
             containers_.push_back(
-                {left + borderLeft, contentTop - paddingTop,
-                 std::max(0.0, width - borderLeft - UsedBorderWidth(style, BoxSide::Right)), 0,
-                 out_.items.size(), {}});
+                {left + borderLeft,
+                 contentTop - paddingTop,
+                 std::max(0.0, width - borderLeft - UsedBorderWidth(style, BoxSide::Right)),
+                 0,
+                 out_.items.size(),
+                 {}});
         }
 
         const std::size_t firstItem = out_.items.size();
@@ -591,8 +594,8 @@ class Layouter {
                 const std::size_t before = out_.items.size();
                 border = PaintBoxDecorations(style, firstItem, left, y, width, height);
                 if (box.node != canvasElement_) {
-                    PaintBackgroundPicture(style, firstItem + (out_.items.size() - before), left,
-                                           y, width, height);
+                    PaintBackgroundPicture(style, firstItem + (out_.items.size() - before), left, y,
+                                           width, height);
                 }
             }
             out_.blocks.push_back({box.node, left, y, width, height, border});
@@ -608,7 +611,8 @@ class Layouter {
                                        y + borderTop, right, bottom));
             }
             if (style.position == CssPosition::Relative) {
-                ShiftSince(*since, box.node, RelativeOffset(style.left, style.right, containingWidth),
+                ShiftSince(*since, box.node,
+                           RelativeOffset(style.left, style.right, containingWidth),
                            RelativeOffset(style.top, style.bottom, 0));
             }
         }
@@ -627,11 +631,11 @@ class Layouter {
     };
 
     Since Mark() const {
-        return {out_.items.size(),    out_.rects.size(),       out_.borders.size(),
-                out_.runs.size(),     out_.glyphs.size(),      out_.pictures.size(),
-                out_.backgrounds.size(), out_.clips.size(),    out_.links.size(),
-                out_.lines.size(),    out_.words.size(),       out_.blocks.size(),
-                marks_.size()};
+        return {
+            out_.items.size(),  out_.rects.size(),    out_.borders.size(),     out_.runs.size(),
+            out_.glyphs.size(), out_.pictures.size(), out_.backgrounds.size(), out_.clips.size(),
+            out_.links.size(),  out_.lines.size(),    out_.words.size(),       out_.blocks.size(),
+            marks_.size()};
     }
 
     // The offset of a relatively positioned box on one axis: the start side wins, auto is 0.
@@ -699,8 +703,8 @@ class Layouter {
                 marks_[i].second += dy;
             }
         } else if (element != kNoNode) {
-            const NodeIndex end = std::min<NodeIndex>(SubtreeEnd(element),
-                                                      static_cast<NodeIndex>(out_.elementTop.size()));
+            const NodeIndex end = std::min<NodeIndex>(
+                SubtreeEnd(element), static_cast<NodeIndex>(out_.elementTop.size()));
             for (NodeIndex node = element; node < end; ++node) {
                 if (!std::isnan(out_.elementTop[node])) {
                     out_.elementTop[node] += static_cast<float>(dy);
@@ -742,14 +746,14 @@ class Layouter {
             cut = Intersect(cut, {x + left, y + top, std::max(0.0, width - left - right),
                                   std::max(0.0, height - top - bottom)});
         }
-        if (style.clip.kind == BoxCutKind::Rect && (style.position == CssPosition::Absolute ||
-                                                     style.position == CssPosition::Fixed)) {
+        if (style.clip.kind == BoxCutKind::Rect &&
+            (style.position == CssPosition::Absolute || style.position == CssPosition::Fixed)) {
             const double top = Resolve(style.clip.top, 0, 0);
             const double left = Resolve(style.clip.left, 0, 0);
             const double right = Resolve(style.clip.right, 0, width);
             const double bottom = Resolve(style.clip.bottom, 0, height);
-            cut = Intersect(cut, {x + left, y + top, std::max(0.0, right - left),
-                                  std::max(0.0, bottom - top)});
+            cut = Intersect(
+                cut, {x + left, y + top, std::max(0.0, right - left), std::max(0.0, bottom - top)});
         }
         return cut;
     }
@@ -804,8 +808,8 @@ class Layouter {
                                    item.bottom - item.top)) {
                 continue;
             }
-            const bool inside = left >= cut.x && right <= cut.x + cut.width &&
-                                item.top >= cut.y && item.bottom <= cut.y + cut.height;
+            const bool inside = left >= cut.x && right <= cut.x + cut.width && item.top >= cut.y &&
+                                item.bottom <= cut.y + cut.height;
             if (!inside) {
                 if (item.clip != kNoClip) {
                     item.clip = static_cast<std::uint32_t>(out_.clips.size());
@@ -918,16 +922,15 @@ class Layouter {
             available -= (std::isnan(left) ? 0 : left) + (std::isnan(right) ? 0 : right);
         }
         available = std::clamp(Finite(available), 0.0, kWidestPositioned);
-        const bool between = style.width.unit == LengthUnit::Auto && !std::isnan(left) &&
-                             !std::isnan(right);
+        const bool between =
+            style.width.unit == LengthUnit::Auto && !std::isnan(left) && !std::isnan(right);
         double marginHeight = std::numeric_limits<double>::quiet_NaN();
         if (style.height.unit == LengthUnit::Auto && !std::isnan(top) && !std::isnan(bottom)) {
-            marginHeight = std::clamp(Finite(container.height - top - bottom), 0.0,
-                                      kWidestPositioned);
+            marginHeight =
+                std::clamp(Finite(container.height - top - bottom), 0.0, kWidestPositioned);
         }
-        const InlineBlock block = LayOutInlineBlock(waiting.box, available, false,
-                                                    between ? Fit::Fill : Fit::Shrink,
-                                                    marginHeight);
+        const InlineBlock block = LayOutInlineBlock(
+            waiting.box, available, false, between ? Fit::Fill : Fit::Shrink, marginHeight);
         double x = waiting.staticX;
         if (!std::isnan(left)) {
             x = container.x + left;
@@ -983,12 +986,12 @@ class Layouter {
         double tileWidth = naturalWidth;
         double tileHeight = naturalHeight;
         const BackgroundSize& size = style.backgroundSize;
-        if (size.kind == CssBackgroundSizeKind::Cover || size.kind == CssBackgroundSizeKind::Contain) {
+        if (size.kind == CssBackgroundSizeKind::Cover ||
+            size.kind == CssBackgroundSizeKind::Contain) {
             const double across = width / naturalWidth;
             const double down = height / naturalHeight;
-            const double scale = size.kind == CssBackgroundSizeKind::Cover
-                                     ? std::max(across, down)
-                                     : std::min(across, down);
+            const double scale = size.kind == CssBackgroundSizeKind::Cover ? std::max(across, down)
+                                                                           : std::min(across, down);
             tileWidth = naturalWidth * scale;
             tileHeight = naturalHeight * scale;
         } else {
@@ -1029,8 +1032,7 @@ class Layouter {
         background.repeat = style.backgroundRepeat;
         background.source = *path;
         const DisplayItem item{DisplayItem::Kind::Background,
-                               static_cast<std::uint32_t>(out_.backgrounds.size()), y,
-                               y + height};
+                               static_cast<std::uint32_t>(out_.backgrounds.size()), y, y + height};
         out_.backgrounds.push_back(std::move(background));
         out_.items.insert(out_.items.begin() + static_cast<std::ptrdiff_t>(firstItem), item);
     }

@@ -85,8 +85,8 @@ void PaintBackground(cairo_t* cr, const PlacedBackground& background, PictureSto
     };
     const auto [firstX, lastX] = span(acrossRepeats, background.originX, background.tileWidth,
                                       background.x, background.x + background.width);
-    const auto [firstY, lastY] = span(downRepeats, background.originY, background.tileHeight,
-                                      areaTop, areaBottom);
+    const auto [firstY, lastY] =
+        span(downRepeats, background.originY, background.tileHeight, areaTop, areaBottom);
     // Against a box of millions of tiles (a tiny picture over a tall box), the rows painted
     // bound the work; a picture beyond this many tiles is left undrawn.
     constexpr double kMostTiles = 20000;

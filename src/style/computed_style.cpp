@@ -7,9 +7,9 @@
 #include <iterator>
 #include <optional>
 #include <span>
-#include <utility>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "style/color_value.hpp"
@@ -372,8 +372,10 @@ constexpr Keyword<CssBackgroundRepeat> kBackgroundRepeats[] = {
 };
 
 constexpr Keyword<CssPosition> kPositions[] = {
-    {"static", CssPosition::Static},     {"relative", CssPosition::Relative},
-    {"absolute", CssPosition::Absolute}, {"fixed", CssPosition::Fixed},
+    {"static", CssPosition::Static},
+    {"relative", CssPosition::Relative},
+    {"absolute", CssPosition::Absolute},
+    {"fixed", CssPosition::Fixed},
     // A sticky box stays where the flow puts it on a page that is not scrolled box by box.
     {"sticky", CssPosition::Relative},
 };
@@ -1338,9 +1340,8 @@ bool IsBackgroundExtra(std::string_view token) {
     // The second value of a two-value repeat, the attachment and the boxes; a position and a
     // size are read for what they are, so that a stray length is an error as in a browser.
     static constexpr std::string_view kExtras[] = {
-        "repeat", "repeat-x",   "repeat-y",    "no-repeat",   "space", "round",
-        "scroll", "fixed",      "local",       "border-box",  "padding-box",
-        "content-box",
+        "repeat", "repeat-x", "repeat-y", "no-repeat",  "space",       "round",
+        "scroll", "fixed",    "local",    "border-box", "padding-box", "content-box",
     };
     for (const std::string_view extra : kExtras) {
         if (EqualsIgnoreCase(token, extra)) {

@@ -21,10 +21,9 @@ TEST(PositionedLayout, RelativeBoxIsDrawnMovedAndTheFlowStays) {
         "<p>Before</p><p style='position:relative;left:30px;top:7px'>Moved</p><p>After</p>");
     ASSERT_TRUE(plain.Word("Moved") && moved.Word("Moved"));
     EXPECT_NEAR(moved.Word("Moved")->x, plain.Word("Moved")->x + 30, 0.01);
-    EXPECT_NEAR(moved.LineOf(moved.Word("Moved")).top,
-                plain.LineOf(plain.Word("Moved")).top + 7, 0.01);
-    EXPECT_NEAR(moved.LineOf(moved.Word("After")).top,
-                plain.LineOf(plain.Word("After")).top, 0.01);
+    EXPECT_NEAR(moved.LineOf(moved.Word("Moved")).top, plain.LineOf(plain.Word("Moved")).top + 7,
+                0.01);
+    EXPECT_NEAR(moved.LineOf(moved.Word("After")).top, plain.LineOf(plain.Word("After")).top, 0.01);
     EXPECT_NEAR(moved.page().height, plain.page().height, 0.01);
 }
 
@@ -61,10 +60,12 @@ TEST(PositionedLayout, HiddenTextShowsNoWords) {
     const Case cases[] = {
         {"off the left", "position:absolute;left:-999em"},
         {"above the top", "position:absolute;top:-500px"},
-        {"clip rect", "position:absolute;width:1px;height:1px;overflow:hidden;"
-                      "clip:rect(0 0 0 0)"},
-        {"clip path", "position:absolute;width:1px;height:1px;overflow:hidden;"
-                      "clip-path:inset(50%)"},
+        {"clip rect",
+         "position:absolute;width:1px;height:1px;overflow:hidden;"
+         "clip:rect(0 0 0 0)"},
+        {"clip path",
+         "position:absolute;width:1px;height:1px;overflow:hidden;"
+         "clip-path:inset(50%)"},
         {"fixed", "position:fixed;left:-9999px"},
     };
     const LaidPage plain = LayOutBody("<p>Shown</p>");
@@ -208,8 +209,8 @@ TEST(PositionedLayout, BackgroundPictureIsTiledPlacedAndSized) {
             std::string(c.style) +
             "'>Text</div><div style='height:10px;background-image:url(missing.png)'/>"
             "</body></html>";
-        const auto layout = BuildDocumentLayout(text, "text/chapter.xhtml", inputs, fonts,
-                                                cr.get(), 600, 800, sizes);
+        const auto layout = BuildDocumentLayout(text, "text/chapter.xhtml", inputs, fonts, cr.get(),
+                                                600, 800, sizes);
         const PageLayout& page = layout->page;
         ASSERT_EQ(page.backgrounds.size(), 1u) << c.style;
         const PlacedBackground& background = page.backgrounds[0];
