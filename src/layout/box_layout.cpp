@@ -965,21 +965,30 @@ class Layouter {
     }
 
     // A box's background picture, at `firstItem`: over its background colour, under its
-    // content. Tiles
-    // of the size `background-size` gives, from where `background-position` puts one, over
-    // the border box.
+    // content. Tiles of the size `background-size` gives, from where `background-position`
+    // puts one, over the border box.
     void PaintBackgroundPicture(const ComputedStyle& style, std::size_t firstItem, double x,
                                 double y, double width, double height) {
+        if (const std::optional<DisplayItem> item =
+                BackgroundPictureItem(style, x, y, width, height)) {
+            out_.items.insert(out_.items.begin() + static_cast<std::ptrdiff_t>(firstItem), *item);
+        }
+    }
+
+    // The background picture of a box whose border box is (x, y, width, height), placed in
+    // the page's list of them; the display item that draws it is the caller's to put in order.
+    std::optional<DisplayItem> BackgroundPictureItem(const ComputedStyle& style, double x, double y,
+                                                     double width, double height) {
         if (style.backgroundImage.empty() || width <= 0 || height <= 0 || measuring_) {
-            return;
+            return std::nullopt;
         }
         const std::optional<std::string> path = ResolveSource(style.backgroundImage);
         if (!path || path->empty() || !in_.pictureSize) {
-            return;
+            return std::nullopt;
         }
         const std::optional<PictureSize> natural = in_.pictureSize(*path);
         if (!natural || natural->width <= 0 || natural->height <= 0) {
-            return;
+            return std::nullopt;
         }
         const double naturalWidth = natural->width;
         const double naturalHeight = natural->height;
@@ -1013,7 +1022,7 @@ class Layouter {
         // Tiles too small to see would be drawn by the million.
         if (!std::isfinite(tileWidth) || !std::isfinite(tileHeight) || tileWidth < 0.5 ||
             tileHeight < 0.5) {
-            return;
+            return std::nullopt;
         }
         // A percentage puts that point of the tile on that point of the box.
         const auto place = [](const ComputedLength& length, double room, double tile) {
@@ -1034,7 +1043,7 @@ class Layouter {
         const DisplayItem item{DisplayItem::Kind::Background,
                                static_cast<std::uint32_t>(out_.backgrounds.size()), y, y + height};
         out_.backgrounds.push_back(std::move(background));
-        out_.items.insert(out_.items.begin() + static_cast<std::ptrdiff_t>(firstItem), item);
+        return item;
     }
 
     // ----- Tables -----
@@ -2444,7 +2453,7 @@ class Layouter {
 
     static bool HasBoxDecoration(const ComputedStyle& style) {
         return style.backgroundColor.Resolve(style.color).alpha > 0 ||
-               UsedBorderWidth(style, BoxSide::Top) > 0 ||
+               !style.backgroundImage.empty() || UsedBorderWidth(style, BoxSide::Top) > 0 ||
                UsedBorderWidth(style, BoxSide::Right) > 0 ||
                UsedBorderWidth(style, BoxSide::Bottom) > 0 ||
                UsedBorderWidth(style, BoxSide::Left) > 0;
@@ -2548,6 +2557,12 @@ class Layouter {
             items.push_back({DisplayItem::Kind::Border,
                              static_cast<std::uint32_t>(out_.borders.size()), border.y,
                              border.y + border.height});
+            // The picture over the colour, under the text and any inner box. Each line's
+            // piece of a broken box places the picture from its own corner.
+            if (const std::optional<DisplayItem> picture =
+                    BackgroundPictureItem(style, border.x, border.y, border.width, border.height)) {
+                items.push_back(*picture);
+            }
             out_.borders.push_back(border);
         }
         out_.items.insert(out_.items.begin() + static_cast<std::ptrdiff_t>(firstItem),

@@ -3,7 +3,9 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/cairo_handles.hpp"
 #include "support/laid_page.hpp"
@@ -170,6 +172,25 @@ TEST(PositionedLayout, AbsoluteBoxBetweenOffsetsFillsTheRoom) {
     }
 }
 
+// A chapter at text/chapter.xhtml laid out 600 px wide, with one picture in the book:
+// images/tile.png, 40 x 20.
+std::unique_ptr<DocumentLayout> LayOutWithTile(const std::string& text) {
+    static FontCache fonts;
+    static const Settings settings;
+    CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1));
+    CairoContext cr(cairo_create(surface.get()));
+    StyleInputs inputs;
+    inputs.settings = &settings;
+    const auto sizes = [](const std::string& path) -> std::optional<PictureSize> {
+        if (path == "images/tile.png") {
+            return PictureSize{40, 20};
+        }
+        return std::nullopt;
+    };
+    return BuildDocumentLayout(text, "text/chapter.xhtml", inputs, fonts, cr.get(), 600, 800,
+                               sizes);
+}
+
 // Background pictures as display items: tile size and origin from size and position.
 TEST(PositionedLayout, BackgroundPictureIsTiledPlacedAndSized) {
     struct Case {
@@ -190,18 +211,6 @@ TEST(PositionedLayout, BackgroundPictureIsTiledPlacedAndSized) {
         {"background-size:20px", 20, 10, 0, 0, CssBackgroundRepeat::Repeat},
         {"background-size:50% auto", 100, 50, 0, 0, CssBackgroundRepeat::Repeat},
     };
-    static FontCache fonts;
-    CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1));
-    CairoContext cr(cairo_create(surface.get()));
-    static const Settings settings;
-    StyleInputs inputs;
-    inputs.settings = &settings;
-    const auto sizes = [](const std::string& path) -> std::optional<PictureSize> {
-        if (path == "images/tile.png") {
-            return PictureSize{40, 20};
-        }
-        return std::nullopt;
-    };
     for (const Case& c : cases) {
         const std::string text =
             "<html xmlns='http://www.w3.org/1999/xhtml'><body>"
@@ -209,8 +218,7 @@ TEST(PositionedLayout, BackgroundPictureIsTiledPlacedAndSized) {
             std::string(c.style) +
             "'>Text</div><div style='height:10px;background-image:url(missing.png)'/>"
             "</body></html>";
-        const auto layout = BuildDocumentLayout(text, "text/chapter.xhtml", inputs, fonts, cr.get(),
-                                                600, 800, sizes);
+        const auto layout = LayOutWithTile(text);
         const PageLayout& page = layout->page;
         ASSERT_EQ(page.backgrounds.size(), 1u) << c.style;
         const PlacedBackground& background = page.backgrounds[0];
@@ -236,6 +244,42 @@ TEST(PositionedLayout, BackgroundPictureIsTiledPlacedAndSized) {
         EXPECT_LT(colour, picture) << c.style;
         EXPECT_LT(picture, glyphs) << c.style;
     }
+}
+
+// An inline element's picture covers its part of the line, under its words.
+TEST(PositionedLayout, InlineBackgroundPictureCoversItsWords) {
+    const auto layout = LayOutWithTile(
+        "<html xmlns='http://www.w3.org/1999/xhtml'><body><p>Some "
+        "<span style='background:url(../images/tile.png) no-repeat'>marked words</span> "
+        "after</p></body></html>");
+    const PageLayout& page = layout->page;
+    ASSERT_EQ(page.backgrounds.size(), 1u);
+    const PlacedBackground& background = page.backgrounds[0];
+    const auto wordAt = [&page](std::string_view text) -> const PlacedWord* {
+        for (const PlacedWord& word : page.words) {
+            if (page.wordText.compare(word.textOffset, word.textLength, text) == 0) {
+                return &word;
+            }
+        }
+        return nullptr;
+    };
+    const PlacedWord* marked = wordAt("marked");
+    const PlacedWord* words = wordAt("words");
+    const PlacedWord* after = wordAt("after");
+    ASSERT_TRUE(marked && words && after);
+    EXPECT_NEAR(background.x, marked->x, 0.01);
+    EXPECT_NEAR(background.x + background.width, words->x + words->width, 0.01);
+    EXPECT_LT(background.x + background.width, after->x);
+    EXPECT_EQ(background.repeat, CssBackgroundRepeat::NoRepeat);
+    std::size_t picture = page.items.size(), lastGlyphs = 0;
+    for (std::size_t i = 0; i < page.items.size(); ++i) {
+        if (page.items[i].kind == DisplayItem::Kind::Background) {
+            picture = i;
+        } else if (page.items[i].kind == DisplayItem::Kind::Glyphs) {
+            lastGlyphs = i;
+        }
+    }
+    EXPECT_LT(picture, lastGlyphs);
 }
 
 }  // namespace
