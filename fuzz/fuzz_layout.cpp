@@ -74,7 +74,11 @@ void CheckPage(const quirelle::DocumentLayout& layout) {
             case quirelle::DisplayItem::Kind::Border:
                 Check(item.index < page.borders.size());
                 break;
+            case quirelle::DisplayItem::Kind::Background:
+                Check(item.index < page.backgrounds.size());
+                break;
         }
+        Check(item.clip == quirelle::kNoClip || item.clip < page.clips.size());
     }
     for (const quirelle::PlacedGlyphRun& run : page.runs) {
         Check(run.font < page.fonts.size());

@@ -112,7 +112,7 @@ FamilyChooser& Families() {
 
 // One piece of a line: a cluster of shaped text, an inline picture, or a forced break.
 struct Piece {
-    enum class Kind : std::uint8_t { Cluster, Picture, Break, InlineBlock, Float };
+    enum class Kind : std::uint8_t { Cluster, Picture, Break, InlineBlock, Float, Positioned };
     Kind kind = Kind::Cluster;
     std::uint32_t run = 0;  // into the block's shaped runs
     std::uint32_t cluster = 0;
@@ -158,16 +158,24 @@ class Layouter {
         bool placed = false;
     };
 
+    // How an out-of-flow box without a width of its own is sized: to its content, or (an
+    // absolutely positioned box with both `left` and `right`) to all it is given.
+    enum class Fit { Shrink, Fill };
+
     // Lays out an inline block at the widest its content needs, within `available`.
-    // A float (`clamp`) is never wider than `available`, whatever width it asks for.
-    InlineBlock LayOutInlineBlock(BoxIndex index, double available, bool clamp = false) {
+    // A float (`clamp`) is never wider than `available`, whatever width it asks for. A
+    // finite `marginHeight` is the height its margin box takes where it has none of its own.
+    InlineBlock LayOutInlineBlock(BoxIndex index, double available, bool clamp = false,
+                                  Fit fit = Fit::Shrink,
+                                  double marginHeight = std::numeric_limits<double>::quiet_NaN()) {
         const ComputedStyle& style = StyleOf(index);
         const double marginTop = Resolve(style.marginTop, available);
         const double marginBottom = Resolve(style.marginBottom, available);
         double containing = available;
         // Each shrink-to-fit lays its content out twice, so nested ones cost 2^depth layouts:
         // past a depth no book reaches, an inline block takes the width it is given instead.
-        if (style.width.unit == LengthUnit::Auto && shrinkDepth_ < kMaxShrinkDepth) {
+        if (style.width.unit == LengthUnit::Auto && fit == Fit::Shrink &&
+            shrinkDepth_ < kMaxShrinkDepth) {
             // Shrink to fit: the content laid out as wide as allowed shows how wide its lines
             // run; the block is then laid out that wide.
             Layouter probe(in_);
@@ -195,8 +203,12 @@ class Layouter {
         layouter.shrinkDepth_ = shrinkDepth_ + 1;
         layouter.bfcRoot_ = index;
         layouter.clampRoot_ = clamp;
+        if (std::isfinite(marginHeight)) {
+            layouter.rootBorderHeight_ = std::max(0.0, marginHeight - marginTop - marginBottom);
+        }
         InlineBlock block;
         const double height = layouter.LayOutBlock(index, 0, marginTop, containing);
+        layouter.PlaceRemaining(marginTop + height);
         block.page = std::move(layouter.out_);
         block.marks = std::move(layouter.marks_);
         block.width = containing;
@@ -228,6 +240,10 @@ class Layouter {
             bfcRoot_ = root;
             const double height = LayOutBlock(root, 0, top, in_.width);
             out_.height = top + height + BottomMargin(root, in_.width).Sum();
+            PlaceRemaining(out_.height);
+            // A box placed below the text makes the page longer; one placed off its sides
+            // or above it was cut away and makes nothing longer.
+            out_.height = std::max(out_.height, overflowBottom_);
         }
         out_.IndexItems();
         return std::move(out_);
@@ -252,6 +268,8 @@ class Layouter {
         if (url.empty()) {
             return;
         }
+        // The page draws it; the box it came from does not draw it again.
+        canvasElement_ = static_cast<NodeIndex>(style - in_.styles.data());
         const std::size_t slash = url.find_last_of("/:");
         out_.canvasPicture = slash == std::string::npos ? url : url.substr(slash + 1);
         out_.canvasRepeat =
@@ -479,8 +497,26 @@ class Layouter {
                                          Resolve(style.paddingRight, containingWidth)
                                    : 0));
         const double contentTop = y + borderTop + paddingTop;
+        // A box moved, cut or holding positioned boxes keeps where its own items start.
+        const bool positioned = own && style.position != CssPosition::Static;
+        const bool cut = own && (style.overflow == CssOverflow::Hidden ||
+                                 style.clipPath.kind != BoxCutKind::None ||
+                                 (style.clip.kind != BoxCutKind::None && positioned));
+        std::optional<Since> since;
+        if (positioned || cut) {
+            since = Mark();
+        }
         if (own) {
             MarkTop(box.node, y);
+        }
+        if (positioned) {
+            containers_.push_back(
+                {left + borderLeft,
+                 contentTop - paddingTop,
+                 std::max(0.0, width - borderLeft - UsedBorderWidth(style, BoxSide::Right)),
+                 0,
+                 out_.items.size(),
+                 {}});
         }
 
         const std::size_t firstItem = out_.items.size();
@@ -531,6 +567,11 @@ class Layouter {
         }
         if (own && style.height.unit == LengthUnit::Px) {
             contentHeight = style.height.value;
+        } else if (own && index == bfcRoot_ && !std::isnan(rootBorderHeight_)) {
+            // An absolutely positioned box with both `top` and `bottom` and no height of its
+            // own reaches from one to the other.
+            contentHeight = rootBorderHeight_ - borderTop - paddingTop -
+                            Resolve(style.paddingBottom, containingWidth) - BorderBottom(style);
         }
         if (own && style.minHeight.unit == LengthUnit::Px) {
             contentHeight = std::max(contentHeight, style.minHeight.value);
@@ -541,20 +582,469 @@ class Layouter {
         contentHeight = std::max(contentHeight, 0.0);
         const double height = borderTop + paddingTop + contentHeight + paddingBottom +
                               (own ? BorderBottom(style) : 0);
+        if (positioned) {
+            // The box is now as tall as it will be: the boxes positioned against it go in,
+            // over its content.
+            containers_.back().height = paddingTop + contentHeight + paddingBottom;
+            PlaceContainer();
+        }
         if (own) {
             std::uint32_t border = kNoBorder;
             if (index != bareBox_) {
+                const std::size_t before = out_.items.size();
                 border = PaintBoxDecorations(style, firstItem, left, y, width, height);
+                if (box.node != canvasElement_) {
+                    PaintBackgroundPicture(style, firstItem + (out_.items.size() - before), left, y,
+                                           width, height);
+                }
             }
             out_.blocks.push_back({box.node, left, y, width, height, border});
             if (box.listItem) {
                 PlaceMarker(index, contentX, contentTop, firstBaseline);
             }
         }
+        if (since) {
+            const double right = left + width - UsedBorderWidth(style, BoxSide::Right);
+            const double bottom = y + height - BorderBottom(style);
+            if (cut) {
+                CutSince(*since, CutOf(style, left, y, width, height, left + borderLeft,
+                                       y + borderTop, right, bottom));
+            }
+            if (style.position == CssPosition::Relative) {
+                ShiftSince(*since, box.node,
+                           RelativeOffset(style.left, style.right, containingWidth),
+                           RelativeOffset(style.top, style.bottom, 0));
+            }
+        }
         return height;
     }
 
     static bool IsTable(const ComputedStyle& style) { return style.display == CssDisplay::Table; }
+
+    // ----- Positioned boxes, cuts and background pictures -----
+
+    // How far each of the page's lists reached when a box began, so that what the box made
+    // can be moved or cut afterwards.
+    struct Since {
+        std::size_t items, rects, borders, runs, glyphs, pictures, backgrounds, clips, links, lines,
+            words, blocks, marks;
+    };
+
+    Since Mark() const {
+        return {
+            out_.items.size(),  out_.rects.size(),    out_.borders.size(),     out_.runs.size(),
+            out_.glyphs.size(), out_.pictures.size(), out_.backgrounds.size(), out_.clips.size(),
+            out_.links.size(),  out_.lines.size(),    out_.words.size(),       out_.blocks.size(),
+            marks_.size()};
+    }
+
+    // The offset of a relatively positioned box on one axis: the start side wins, auto is 0.
+    static double RelativeOffset(const ComputedLength& start, const ComputedLength& end,
+                                 double base) {
+        if (start.unit != LengthUnit::Auto) {
+            return Resolve(start, base);
+        }
+        if (end.unit != LengthUnit::Auto) {
+            return -Resolve(end, base);
+        }
+        return 0.0;
+    }
+
+    // The node after the subtree of `node`: nodes are numbered in document order.
+    NodeIndex SubtreeEnd(NodeIndex node) const {
+        for (NodeIndex at = node; at != kNoNode; at = in_.tree.parent(at)) {
+            if (in_.tree.nextSibling(at) != kNoNode) {
+                return in_.tree.nextSibling(at);
+            }
+        }
+        return static_cast<NodeIndex>(in_.tree.size());
+    }
+
+    // Moves everything made since `since` by (dx, dy): the box of `element` is drawn where its
+    // offsets put it, and the flow around it stays where it was.
+    void ShiftSince(const Since& since, NodeIndex element, double dx, double dy) {
+        if ((dx == 0 && dy == 0) || !std::isfinite(dx) || !std::isfinite(dy)) {
+            return;
+        }
+        for (std::size_t i = since.items; i < out_.items.size(); ++i) {
+            out_.items[i].top += dy;
+            out_.items[i].bottom += dy;
+        }
+        const auto move = [dx, dy](auto& list, std::size_t from) {
+            for (std::size_t i = from; i < list.size(); ++i) {
+                list[i].x += dx;
+                list[i].y += dy;
+            }
+        };
+        move(out_.rects, since.rects);
+        move(out_.borders, since.borders);
+        move(out_.glyphs, since.glyphs);
+        move(out_.pictures, since.pictures);
+        move(out_.clips, since.clips);
+        move(out_.links, since.links);
+        move(out_.blocks, since.blocks);
+        for (std::size_t i = since.backgrounds; i < out_.backgrounds.size(); ++i) {
+            PlacedBackground& background = out_.backgrounds[i];
+            background.x += dx;
+            background.y += dy;
+            background.originX += dx;
+            background.originY += dy;
+        }
+        for (std::size_t i = since.lines; i < out_.lines.size(); ++i) {
+            out_.lines[i].x += dx;
+            out_.lines[i].top += dy;
+            out_.lines[i].baseline += dy;
+        }
+        for (std::size_t i = since.words; i < out_.words.size(); ++i) {
+            out_.words[i].x += dx;
+        }
+        if (nested_) {
+            for (std::size_t i = since.marks; i < marks_.size(); ++i) {
+                marks_[i].second += dy;
+            }
+        } else if (element != kNoNode) {
+            const NodeIndex end = std::min<NodeIndex>(
+                SubtreeEnd(element), static_cast<NodeIndex>(out_.elementTop.size()));
+            for (NodeIndex node = element; node < end; ++node) {
+                if (!std::isnan(out_.elementTop[node])) {
+                    out_.elementTop[node] += static_cast<float>(dy);
+                }
+            }
+        }
+    }
+
+    static bool Overlaps(const ClipRect& clip, double x, double y, double width, double height) {
+        return x < clip.x + clip.width && x + width > clip.x && y < clip.y + clip.height &&
+               y + height > clip.y;
+    }
+
+    static ClipRect Intersect(const ClipRect& a, const ClipRect& b) {
+        const double left = std::max(a.x, b.x);
+        const double top = std::max(a.y, b.y);
+        const double right = std::min(a.x + a.width, b.x + b.width);
+        const double bottom = std::min(a.y + a.height, b.y + b.height);
+        return {left, top, std::max(0.0, right - left), std::max(0.0, bottom - top)};
+    }
+
+    // The rectangle a box's content is cut to: its padding box where its overflow is hidden,
+    // its border box less a `clip-path: inset()`, and for an absolutely positioned box its
+    // `clip: rect()`. Without any, everything.
+    ClipRect CutOf(const ComputedStyle& style, double x, double y, double width, double height,
+                   double paddingLeft, double paddingTop, double paddingRight,
+                   double paddingBottom) const {
+        constexpr double kEverything = 1e15;
+        ClipRect cut{-kEverything, -kEverything, 2 * kEverything, 2 * kEverything};
+        if (style.overflow == CssOverflow::Hidden) {
+            cut = Intersect(cut, {paddingLeft, paddingTop, paddingRight - paddingLeft,
+                                  paddingBottom - paddingTop});
+        }
+        if (style.clipPath.kind == BoxCutKind::Inset) {
+            const double top = Resolve(style.clipPath.top, height);
+            const double right = Resolve(style.clipPath.right, width);
+            const double bottom = Resolve(style.clipPath.bottom, height);
+            const double left = Resolve(style.clipPath.left, width);
+            cut = Intersect(cut, {x + left, y + top, std::max(0.0, width - left - right),
+                                  std::max(0.0, height - top - bottom)});
+        }
+        if (style.clip.kind == BoxCutKind::Rect &&
+            (style.position == CssPosition::Absolute || style.position == CssPosition::Fixed)) {
+            const double top = Resolve(style.clip.top, 0, 0);
+            const double left = Resolve(style.clip.left, 0, 0);
+            const double right = Resolve(style.clip.right, 0, width);
+            const double bottom = Resolve(style.clip.bottom, 0, height);
+            cut = Intersect(
+                cut, {x + left, y + top, std::max(0.0, right - left), std::max(0.0, bottom - top)});
+        }
+        return cut;
+    }
+
+    // The horizontal reach of a display item, for telling whether a cut leaves any of it.
+    std::pair<double, double> ItemReach(const DisplayItem& item) const {
+        switch (item.kind) {
+            case DisplayItem::Kind::Rect: {
+                const PlacedRect& r = out_.rects[item.index];
+                return {r.x, r.x + r.width};
+            }
+            case DisplayItem::Kind::Border: {
+                const PlacedBorder& b = out_.borders[item.index];
+                return {b.x, b.x + b.width};
+            }
+            case DisplayItem::Kind::Picture: {
+                const PlacedPicture& p = out_.pictures[item.index];
+                return {p.x, p.x + p.width};
+            }
+            case DisplayItem::Kind::Background: {
+                const PlacedBackground& b = out_.backgrounds[item.index];
+                return {b.x, b.x + b.width};
+            }
+            case DisplayItem::Kind::Glyphs: {
+                const PlacedGlyphRun& run = out_.runs[item.index];
+                double left = std::numeric_limits<double>::infinity();
+                double right = -left;
+                for (std::uint32_t g = run.firstGlyph; g < run.firstGlyph + run.glyphCount; ++g) {
+                    left = std::min(left, out_.glyphs[g].x);
+                    right = std::max(right, out_.glyphs[g].x);
+                }
+                // A glyph reaches right of its origin by about the height of its line.
+                return {left, right + (item.bottom - item.top)};
+            }
+        }
+        return {0, 0};
+    }
+
+    // Cuts what was made since `since` to `cut`: what lies wholly outside goes (its items, its
+    // words and lines, its links), what lies across the edge is drawn cut.
+    void CutSince(const Since& since, const ClipRect& cut) {
+        if (cut.width >= 1e14 && cut.height >= 1e14) {
+            return;
+        }
+        const bool empty = cut.width <= 0 || cut.height <= 0;
+        std::uint32_t clipIndex = kNoClip;
+        std::size_t kept = since.items;
+        for (std::size_t i = since.items; i < out_.items.size(); ++i) {
+            DisplayItem item = out_.items[i];
+            const auto [left, right] = ItemReach(item);
+            if (empty || !Overlaps(cut, left, item.top, std::max(right - left, 0.0),
+                                   item.bottom - item.top)) {
+                continue;
+            }
+            const bool inside = left >= cut.x && right <= cut.x + cut.width && item.top >= cut.y &&
+                                item.bottom <= cut.y + cut.height;
+            if (!inside) {
+                if (item.clip != kNoClip) {
+                    item.clip = static_cast<std::uint32_t>(out_.clips.size());
+                    out_.clips.push_back(Intersect(out_.clips[out_.items[i].clip], cut));
+                } else {
+                    if (clipIndex == kNoClip) {
+                        clipIndex = static_cast<std::uint32_t>(out_.clips.size());
+                        out_.clips.push_back(cut);
+                    }
+                    item.clip = clipIndex;
+                }
+            }
+            out_.items[kept++] = item;
+        }
+        out_.items.resize(kept);
+        // Lines and words: those that show nothing go, the rest stay whole.
+        std::vector<LineBox> lines;
+        std::vector<PlacedWord> words;
+        for (std::size_t l = since.lines; l < out_.lines.size(); ++l) {
+            LineBox line = out_.lines[l];
+            const auto first = static_cast<std::uint32_t>(since.words + words.size());
+            std::uint32_t count = 0;
+            for (std::uint32_t w = line.firstWord; w < line.firstWord + line.wordCount; ++w) {
+                const PlacedWord& word = out_.words[w];
+                if (!empty && Overlaps(cut, word.x, line.top, std::max(word.width, 0.01),
+                                       std::max(line.height, 0.01))) {
+                    words.push_back(word);
+                    ++count;
+                }
+            }
+            if (count == 0 && (empty || !Overlaps(cut, line.x, line.top, line.width,
+                                                  std::max(line.height, 0.01)))) {
+                continue;
+            }
+            line.firstWord = first;
+            line.wordCount = count;
+            lines.push_back(line);
+        }
+        out_.lines.resize(since.lines);
+        out_.lines.insert(out_.lines.end(), lines.begin(), lines.end());
+        out_.words.resize(since.words);
+        out_.words.insert(out_.words.end(), words.begin(), words.end());
+        std::size_t keptLinks = since.links;
+        for (std::size_t i = since.links; i < out_.links.size(); ++i) {
+            PlacedLink& link = out_.links[i];
+            if (empty || !Overlaps(cut, link.x, link.y, link.width, link.height)) {
+                continue;
+            }
+            const ClipRect within = Intersect({link.x, link.y, link.width, link.height}, cut);
+            link.x = within.x;
+            link.y = within.y;
+            link.width = within.width;
+            link.height = within.height;
+            out_.links[keptLinks++] = std::move(link);
+        }
+        out_.links.resize(keptLinks);
+    }
+
+    // A box that positioned boxes are placed against: its padding box, and the boxes waiting
+    // for its height. The first is the document's own: the text area from the page's top.
+    struct Container {
+        double x = 0, y = 0, width = 0, height = 0;
+        std::size_t firstItem = 0;  // where boxes below the flow (negative z-index) go
+        struct Waiting {
+            BoxIndex box;
+            double staticX, staticY;
+        };
+        std::vector<Waiting> waiting;
+    };
+
+    void AddPositioned(BoxIndex box, double staticX, double staticY) {
+        // A measure only asks how wide the flow runs, which a positioned box never changes.
+        if (measuring_) {
+            return;
+        }
+        if (containers_.empty()) {
+            containers_.push_back({0, 0, in_.width, 0, 0, {}});
+        }
+        containers_.back().waiting.push_back({box, staticX, staticY});
+    }
+
+    // Places the boxes waiting for the innermost container, which is now complete.
+    void PlaceContainer() {
+        Container container = std::move(containers_.back());
+        containers_.pop_back();
+        for (const Container::Waiting& waiting : container.waiting) {
+            PlacePositioned(waiting, container);
+        }
+    }
+
+    // Places what waits for the document's own container, once the flow's height is known.
+    void PlaceRemaining(double height) {
+        while (!containers_.empty()) {
+            containers_.back().height = std::max(containers_.back().height, height);
+            PlaceContainer();
+        }
+    }
+
+    void PlacePositioned(const Container::Waiting& waiting, const Container& container) {
+        const ComputedStyle& style = StyleOf(waiting.box);
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        const double left = Resolve(style.left, container.width, nan);
+        const double right = Resolve(style.right, container.width, nan);
+        const double top = Resolve(style.top, container.height, nan);
+        const double bottom = Resolve(style.bottom, container.height, nan);
+        // Shrink to fit within what the offsets leave of the container (a box pushed far
+        // left has all the room to its right); a set width is of the container's.
+        double available = container.width;
+        if (style.width.unit == LengthUnit::Auto) {
+            available -= (std::isnan(left) ? 0 : left) + (std::isnan(right) ? 0 : right);
+        }
+        available = std::clamp(Finite(available), 0.0, kWidestPositioned);
+        const bool between =
+            style.width.unit == LengthUnit::Auto && !std::isnan(left) && !std::isnan(right);
+        double marginHeight = std::numeric_limits<double>::quiet_NaN();
+        if (style.height.unit == LengthUnit::Auto && !std::isnan(top) && !std::isnan(bottom)) {
+            marginHeight =
+                std::clamp(Finite(container.height - top - bottom), 0.0, kWidestPositioned);
+        }
+        const InlineBlock block = LayOutInlineBlock(
+            waiting.box, available, false, between ? Fit::Fill : Fit::Shrink, marginHeight);
+        double x = waiting.staticX;
+        if (!std::isnan(left)) {
+            x = container.x + left;
+        } else if (!std::isnan(right)) {
+            x = container.x + container.width - right - block.width;
+        }
+        double y = waiting.staticY;
+        if (!std::isnan(top)) {
+            y = container.y + top;
+        } else if (!std::isnan(bottom)) {
+            y = container.y + container.height - bottom - block.height;
+        }
+        if (!std::isfinite(x) || !std::isfinite(y)) {
+            return;
+        }
+        const Since since = Mark();
+        Merge(block, x, y);
+        if (!nested_) {
+            // Nothing shows off the page's sides or above its top: a box put there is meant
+            // not to be seen (the titles books hide for reading systems that show no styles).
+            CutSince(since, {0, 0, in_.width, 1e15});
+        }
+        if (out_.items.size() > since.items && !nested_) {
+            overflowBottom_ = std::max(overflowBottom_, y + block.height);
+        }
+        if (style.zIndex < 0 && container.firstItem <= since.items) {
+            // Under the flow of its container, over the container's own background.
+            std::rotate(out_.items.begin() + static_cast<std::ptrdiff_t>(container.firstItem),
+                        out_.items.begin() + static_cast<std::ptrdiff_t>(since.items),
+                        out_.items.end());
+        }
+    }
+
+    // A box's background picture, at `firstItem`: over its background colour, under its
+    // content. Tiles of the size `background-size` gives, from where `background-position`
+    // puts one, over the border box.
+    void PaintBackgroundPicture(const ComputedStyle& style, std::size_t firstItem, double x,
+                                double y, double width, double height) {
+        if (const std::optional<DisplayItem> item =
+                BackgroundPictureItem(style, x, y, width, height)) {
+            out_.items.insert(out_.items.begin() + static_cast<std::ptrdiff_t>(firstItem), *item);
+        }
+    }
+
+    // The background picture of a box whose border box is (x, y, width, height), placed in
+    // the page's list of them; the display item that draws it is the caller's to put in order.
+    std::optional<DisplayItem> BackgroundPictureItem(const ComputedStyle& style, double x, double y,
+                                                     double width, double height) {
+        if (style.backgroundImage.empty() || width <= 0 || height <= 0 || measuring_) {
+            return std::nullopt;
+        }
+        const std::optional<std::string> path = ResolveSource(style.backgroundImage);
+        if (!path || path->empty() || !in_.pictureSize) {
+            return std::nullopt;
+        }
+        const std::optional<PictureSize> natural = in_.pictureSize(*path);
+        if (!natural || natural->width <= 0 || natural->height <= 0) {
+            return std::nullopt;
+        }
+        const double naturalWidth = natural->width;
+        const double naturalHeight = natural->height;
+        double tileWidth = naturalWidth;
+        double tileHeight = naturalHeight;
+        const BackgroundSize& size = style.backgroundSize;
+        if (size.kind == CssBackgroundSizeKind::Cover ||
+            size.kind == CssBackgroundSizeKind::Contain) {
+            const double across = width / naturalWidth;
+            const double down = height / naturalHeight;
+            const double scale = size.kind == CssBackgroundSizeKind::Cover ? std::max(across, down)
+                                                                           : std::min(across, down);
+            tileWidth = naturalWidth * scale;
+            tileHeight = naturalHeight * scale;
+        } else {
+            const bool autoWidth = size.width.unit == LengthUnit::Auto;
+            const bool autoHeight = size.height.unit == LengthUnit::Auto;
+            if (!autoWidth) {
+                tileWidth = Resolve(size.width, width);
+            }
+            if (!autoHeight) {
+                tileHeight = Resolve(size.height, height);
+            }
+            // One side given: the other keeps the picture's shape.
+            if (!autoWidth && autoHeight) {
+                tileHeight = tileWidth * naturalHeight / naturalWidth;
+            } else if (autoWidth && !autoHeight) {
+                tileWidth = tileHeight * naturalWidth / naturalHeight;
+            }
+        }
+        // Tiles too small to see would be drawn by the million.
+        if (!std::isfinite(tileWidth) || !std::isfinite(tileHeight) || tileWidth < 0.5 ||
+            tileHeight < 0.5) {
+            return std::nullopt;
+        }
+        // A percentage puts that point of the tile on that point of the box.
+        const auto place = [](const ComputedLength& length, double room, double tile) {
+            return length.unit == LengthUnit::Percent ? Finite(length.value * (room - tile) / 100)
+                                                      : Resolve(length, room);
+        };
+        PlacedBackground background;
+        background.x = x;
+        background.y = y;
+        background.width = width;
+        background.height = height;
+        background.originX = x + place(style.backgroundPositionX, width, tileWidth);
+        background.originY = y + place(style.backgroundPositionY, height, tileHeight);
+        background.tileWidth = tileWidth;
+        background.tileHeight = tileHeight;
+        background.repeat = style.backgroundRepeat;
+        background.source = *path;
+        const DisplayItem item{DisplayItem::Kind::Background,
+                               static_cast<std::uint32_t>(out_.backgrounds.size()), y, y + height};
+        out_.backgrounds.push_back(std::move(background));
+        return item;
+    }
 
     // ----- Tables -----
 
@@ -619,6 +1109,7 @@ class Layouter {
         layouter.shrinkDepth_ = shrinkDepth_ + 1;
         InlineBlock block;
         block.height = layouter.LayOutBlock(cell, 0, 0, width);
+        layouter.PlaceRemaining(block.height);
         block.page = std::move(layouter.out_);
         block.marks = std::move(layouter.marks_);
         block.width = width;
@@ -816,8 +1307,11 @@ class Layouter {
             InlineBlock& block = laid[i];
             const double shift = shiftOf(i, height);
             if (HasOwnElement(cell.box)) {
+                const std::size_t cellItems = out_.items.size();
                 const std::uint32_t border = PaintBoxDecorations(
-                    StyleOf(cell.box), out_.items.size(), cellX, cellTop, block.width, height);
+                    StyleOf(cell.box), cellItems, cellX, cellTop, block.width, height);
+                PaintBackgroundPicture(StyleOf(cell.box), out_.items.size(), cellX, cellTop,
+                                       block.width, height);
                 if (!block.page.blocks.empty()) {
                     // The cell's own box, laid out last, covers its rows; its border is the
                     // table's, already in this page's list.
@@ -862,6 +1356,8 @@ class Layouter {
         const auto runs = static_cast<std::uint32_t>(out_.runs.size());
         const auto pictures = static_cast<std::uint32_t>(out_.pictures.size());
         const auto borders = static_cast<std::uint32_t>(out_.borders.size());
+        const auto backgrounds = static_cast<std::uint32_t>(out_.backgrounds.size());
+        const auto clips = static_cast<std::uint32_t>(out_.clips.size());
         const auto glyphs = static_cast<std::uint32_t>(out_.glyphs.size());
         const auto words = static_cast<std::uint32_t>(out_.words.size());
         const auto styles = static_cast<std::uint32_t>(out_.wordStyles.size());
@@ -869,11 +1365,27 @@ class Layouter {
         for (DisplayItem item : from.items) {
             item.top += dy;
             item.bottom += dy;
-            item.index += item.kind == DisplayItem::Kind::Rect     ? rects
-                          : item.kind == DisplayItem::Kind::Glyphs ? runs
-                          : item.kind == DisplayItem::Kind::Border ? borders
-                                                                   : pictures;
+            item.index += item.kind == DisplayItem::Kind::Rect         ? rects
+                          : item.kind == DisplayItem::Kind::Glyphs     ? runs
+                          : item.kind == DisplayItem::Kind::Border     ? borders
+                          : item.kind == DisplayItem::Kind::Background ? backgrounds
+                                                                       : pictures;
+            if (item.clip != kNoClip) {
+                item.clip += clips;
+            }
             out_.items.push_back(item);
+        }
+        for (PlacedBackground background : from.backgrounds) {
+            background.x += dx;
+            background.y += dy;
+            background.originX += dx;
+            background.originY += dy;
+            out_.backgrounds.push_back(std::move(background));
+        }
+        for (ClipRect clip : from.clips) {
+            clip.x += dx;
+            clip.y += dy;
+            out_.clips.push_back(clip);
         }
         for (PlacedRect rect : from.rects) {
             rect.x += dx;
@@ -1346,6 +1858,7 @@ class Layouter {
         std::vector<PlacedPicture> pictures;
         std::vector<InlineBlock> inlineBlocks;
         std::vector<FloatBox> floats;
+        std::vector<BoxIndex> positioned;
         std::vector<Decoration> decorations;
         std::vector<std::pair<std::size_t, NodeIndex>> marks;  // elements starting at a piece
     };
@@ -1585,6 +2098,15 @@ class Layouter {
                     text.pieces.push_back(piece);
                     break;
                 }
+                case InlineItem::Kind::Positioned: {
+                    Piece piece;
+                    piece.kind = Piece::Kind::Positioned;
+                    piece.element = item.node;
+                    piece.picture = static_cast<std::uint32_t>(text.positioned.size());
+                    text.positioned.push_back(item.box);
+                    text.pieces.push_back(piece);
+                    break;
+                }
                 case InlineItem::Kind::ForcedBreak: {
                     Piece piece;
                     piece.kind = Piece::Kind::Break;
@@ -1631,7 +2153,7 @@ class Layouter {
         }
         bool any = false;
         for (const InlineItem& item : in_.boxes.items(index)) {
-            if (item.kind == InlineItem::Kind::Float) {
+            if (item.kind == InlineItem::Kind::Float || item.kind == InlineItem::Kind::Positioned) {
                 any = true;
             } else if (item.kind != InlineItem::Kind::OpenInline &&
                        item.kind != InlineItem::Kind::CloseInline) {
@@ -1702,7 +2224,7 @@ class Layouter {
         double below = strutFont.extents().descent + strutLeading;
         for (std::size_t i = start; i < end; ++i) {
             const Piece& piece = text.pieces[i];
-            if (piece.blank || piece.kind == Piece::Kind::Float) {
+            if (piece.blank || OutOfLine(piece)) {
                 continue;
             }
             const Extent extent = ExtentOf(text, piece);
@@ -1776,6 +2298,10 @@ class Layouter {
                 if (piece.kind == Piece::Kind::Break) {
                     forced = true;
                     break;
+                }
+                if (piece.kind == Piece::Kind::Positioned) {
+                    ++end;
+                    continue;
                 }
                 if (piece.kind == Piece::Kind::Float) {
                     FloatBox& box = text.floats[piece.picture];
@@ -1852,7 +2378,7 @@ class Layouter {
                 visibleEnd > start &&
                 std::all_of(pieces.begin() + static_cast<std::ptrdiff_t>(start),
                             pieces.begin() + static_cast<std::ptrdiff_t>(visibleEnd),
-                            [](const Piece& piece) { return piece.kind == Piece::Kind::Float; });
+                            [](const Piece& piece) { return OutOfLine(piece); });
             // A line of floats alone takes no room, as though it were not there.
             const double height =
                 onlyFloats
@@ -1863,6 +2389,12 @@ class Layouter {
             while (mark < text.marks.size() && text.marks[mark].first < end) {
                 MarkTop(text.marks[mark].second, lineTop);
                 ++mark;
+            }
+            for (std::size_t i = start; i < end; ++i) {
+                if (pieces[i].kind == Piece::Kind::Positioned) {
+                    // Where the box would have stood: the line's start, at its top.
+                    AddPositioned(text.positioned[pieces[i].picture], x, lineTop);
+                }
             }
             if (firstLine && !onlyFloats) {
                 firstBaseline = baseline;
@@ -1882,6 +2414,10 @@ class Layouter {
             ++mark;
         }
         return y - top;
+    }
+
+    static bool OutOfLine(const Piece& piece) {
+        return piece.kind == Piece::Kind::Float || piece.kind == Piece::Kind::Positioned;
     }
 
     struct Extent {
@@ -1917,16 +2453,26 @@ class Layouter {
 
     static bool HasBoxDecoration(const ComputedStyle& style) {
         return style.backgroundColor.Resolve(style.color).alpha > 0 ||
-               UsedBorderWidth(style, BoxSide::Top) > 0 ||
+               !style.backgroundImage.empty() || UsedBorderWidth(style, BoxSide::Top) > 0 ||
                UsedBorderWidth(style, BoxSide::Right) > 0 ||
                UsedBorderWidth(style, BoxSide::Bottom) > 0 ||
                UsedBorderWidth(style, BoxSide::Left) > 0;
     }
 
-    // The inline elements around a piece's element, itself first, that draw a box; the walk
-    // ends at the first element that is not inline, the block the line is in.
-    void DecoratedInlines(NodeIndex element, std::vector<NodeIndex>& out) const {
+    // How far a relatively positioned inline element (and what is inside it) is drawn from
+    // where its line put it; the line itself keeps its height and its pen.
+    struct InlineOffset {
+        double dx = 0, dy = 0;
+    };
+
+    // The inline elements around a piece's element, itself first, that draw a box, and the
+    // sum of the relative offsets among them; the walk ends at the first element that is not
+    // inline, the block the line is in. One walk serves both, as the line takes it only when
+    // the element changes.
+    InlineOffset DecoratedInlines(NodeIndex element, std::vector<NodeIndex>& out,
+                                  double containingWidth) const {
         out.clear();
+        InlineOffset offset;
         for (NodeIndex node = element; node != kNoNode && node < in_.tree.size();
              node = in_.tree.parent(node)) {
             const ComputedStyle& style = in_.styles[node];
@@ -1936,7 +2482,15 @@ class Layouter {
             if (HasBoxDecoration(style)) {
                 out.push_back(node);
             }
+            if (style.position == CssPosition::Relative) {
+                offset.dx += RelativeOffset(style.left, style.right, containingWidth);
+                offset.dy += RelativeOffset(style.top, style.bottom, 0);
+            }
         }
+        if (!std::isfinite(offset.dx) || !std::isfinite(offset.dy)) {
+            return {};
+        }
+        return offset;
     }
 
     static void NoteInlineBoxes(std::vector<InlineBoxPiece>& boxes,
@@ -2003,6 +2557,12 @@ class Layouter {
             items.push_back({DisplayItem::Kind::Border,
                              static_cast<std::uint32_t>(out_.borders.size()), border.y,
                              border.y + border.height});
+            // The picture over the colour, under the text and any inner box. Each line's
+            // piece of a broken box places the picture from its own corner.
+            if (const std::optional<DisplayItem> picture =
+                    BackgroundPictureItem(style, border.x, border.y, border.width, border.height)) {
+                items.push_back(*picture);
+            }
             out_.borders.push_back(border);
         }
         out_.items.insert(out_.items.begin() + static_cast<std::ptrdiff_t>(firstItem),
@@ -2025,7 +2585,7 @@ class Layouter {
             const Piece& piece = text.pieces[i];
             used += piece.advance;
             blanks += piece.blank;
-            if (piece.blank || piece.kind == Piece::Kind::Float) {
+            if (piece.blank || OutOfLine(piece)) {
                 continue;
             }
             const Extent extent = ExtentOf(text, piece);
@@ -2110,18 +2670,21 @@ class Layouter {
         std::vector<InlineBoxPiece> inlineBoxes;
         std::vector<NodeIndex> decorated;
         NodeIndex walked = kNoNode;
+        InlineOffset offset;
 
         // Places each piece, gathering glyph runs of one font and colour, words, links and
         // decorations as they come.
         double pen = left;
         PlacedGlyphRun current;
         const FontMetrics* currentFont = nullptr;
+        double currentDy = 0;
         bool open = false;
         const auto closeRun = [&] {
             if (open && current.glyphCount > 0) {
-                const double runTop = baseline - currentFont->extents().ascent - 64;
+                const double runBaseline = baseline + currentDy;
+                const double runTop = runBaseline - currentFont->extents().ascent - 64;
                 AddItem(DisplayItem::Kind::Glyphs, static_cast<std::uint32_t>(out_.runs.size()),
-                        std::min(runTop, top), std::max(baseline + 64, top + height));
+                        std::min(runTop, top), std::max(runBaseline + 64, top + height));
                 out_.runs.push_back(current);
             }
             open = false;
@@ -2145,21 +2708,28 @@ class Layouter {
         std::vector<Span> spans;
         for (const std::size_t i : order) {
             const Piece& piece = text.pieces[i];
-            if (piece.kind == Piece::Kind::Float) {
+            if (OutOfLine(piece)) {
                 continue;
             }
             double advance = piece.advance + (piece.blank ? extraPerBlank : 0);
+            if (piece.kind != Piece::Kind::Break && !measuring_ && piece.element != walked) {
+                walked = piece.element;
+                offset = DecoratedInlines(piece.element, decorated, width);
+            }
+            // Where the piece is drawn: its place on the line, moved by a relative offset.
+            const double drawX = pen + offset.dx;
+            const double drawBaseline = baseline - piece.shift + offset.dy;
             if (piece.kind == Piece::Kind::InlineBlock) {
                 closeRun();
                 closeWord();
                 const InlineBlock& block = text.inlineBlocks[piece.picture];
-                Merge(block, pen, baseline - piece.shift - block.baseline);
+                Merge(block, drawX, drawBaseline - block.baseline);
             } else if (piece.kind == Piece::Kind::Picture) {
                 closeRun();
                 closeWord();
                 PlacedPicture picture = text.pictures[piece.picture];
-                picture.x = pen;
-                picture.y = baseline - piece.shift - picture.height;
+                picture.x = drawX;
+                picture.y = drawBaseline - picture.height;
                 MarkTop(piece.element, picture.y);
                 AddItem(DisplayItem::Kind::Picture,
                         static_cast<std::uint32_t>(out_.pictures.size()), picture.y,
@@ -2170,7 +2740,8 @@ class Layouter {
                 const ShapedCluster& cluster = run.clusters[piece.cluster];
                 const ComputedStyle& style = in_.styles[piece.element];
                 if (cluster.glyphCount > 0 && cluster.font != nullptr) {
-                    if (!open || currentFont != cluster.font || !(current.color == style.color)) {
+                    if (!open || currentFont != cluster.font || !(current.color == style.color) ||
+                        currentDy != offset.dy) {
                         closeRun();
                         current = {FontIndex(cluster.font->scaledFont()),
                                    style.color,
@@ -2181,12 +2752,13 @@ class Layouter {
                                    static_cast<std::uint32_t>(out_.clusters.size()),
                                    0};
                         currentFont = cluster.font;
+                        currentDy = offset.dy;
                         open = true;
                     }
                     for (std::uint32_t g = 0; g < cluster.glyphCount; ++g) {
                         const ShapedGlyph& glyph = run.glyphs[cluster.firstGlyph + g];
                         out_.glyphs.push_back(
-                            {glyph.index, pen + glyph.x, baseline - piece.shift + glyph.y});
+                            {glyph.index, drawX + glyph.x, drawBaseline + glyph.y});
                         ++current.glyphCount;
                     }
                     const std::string clusterText = run.TextOf(cluster);
@@ -2205,7 +2777,7 @@ class Layouter {
                         closeWord();
                     }
                     if (!inWord) {
-                        word = {static_cast<std::uint32_t>(out_.wordText.size()), 0, pen, 0,
+                        word = {static_cast<std::uint32_t>(out_.wordText.size()), 0, drawX, 0,
                                 styleIndex};
                         inWord = true;
                     }
@@ -2220,28 +2792,26 @@ class Layouter {
                     const std::string piece8 = run.TextOf(cluster);
                     out_.wordText += piece8;
                     word.textLength += static_cast<std::uint32_t>(piece8.size());
-                    word.x = std::min(word.x, pen);
-                    word.width = std::max(word.width, pen + advance - word.x);
+                    word.x = std::min(word.x, drawX);
+                    word.width = std::max(word.width, drawX + advance - word.x);
                 }
             }
             if (piece.kind != Piece::Kind::Break && !measuring_) {
-                if (piece.element != walked) {
-                    walked = piece.element;
-                    DecoratedInlines(piece.element, decorated);
-                }
-                NoteInlineBoxes(inlineBoxes, decorated, i, pen, pen + advance, piece.shift);
+                NoteInlineBoxes(inlineBoxes, decorated, i, drawX, drawX + advance,
+                                piece.shift - offset.dy);
             }
             if (piece.kind != Piece::Kind::Break) {
                 const ComputedStyle& style = in_.styles[piece.element];
+                const double spanShift = piece.shift - offset.dy;
                 if (!spans.empty() && spans.back().link == piece.link &&
                     spans.back().decoration == piece.decorations &&
-                    std::abs(spans.back().right - pen) < 0.01 &&
-                    spans.back().shift == piece.shift) {
-                    spans.back().right = pen + advance;
+                    std::abs(spans.back().right - drawX) < 0.01 &&
+                    spans.back().shift == spanShift) {
+                    spans.back().right = drawX + advance;
                     spans.back().size = std::max(spans.back().size, style.fontSize);
                 } else {
-                    spans.push_back({pen, pen + advance, piece.link, piece.decorations,
-                                     style.fontSize, style.color, piece.shift});
+                    spans.push_back({drawX, drawX + advance, piece.link, piece.decorations,
+                                     style.fontSize, style.color, spanShift});
                 }
             }
             pen += advance;
@@ -2354,6 +2924,17 @@ class Layouter {
     // A table cell laid out by its table, which sizes it and draws its background and borders.
     BoxIndex bareBox_ = kNoBox;
     std::vector<std::pair<NodeIndex, double>> marks_;
+    // The positioned boxes' containers open around the point reached, innermost last.
+    std::vector<Container> containers_;
+    // The element whose background picture the page's canvas draws.
+    NodeIndex canvasElement_ = kNoNode;
+    // The lowest bottom of a positioned box that shows on the page.
+    double overflowBottom_ = 0;
+    // A positioned box is laid out no wider (nor, stretched between its offsets, taller) than
+    // this, whatever its offsets leave it.
+    static constexpr double kWidestPositioned = 100000.0;
+    // The border box height the root box takes where it sets none; NaN for its own.
+    double rootBorderHeight_ = std::numeric_limits<double>::quiet_NaN();
     std::vector<std::pair<WordStyleKey, std::uint32_t>> wordStyleKeys_;
     std::optional<std::pair<WordStyleKey, std::uint32_t>> lastWordStyle_;
 };

@@ -189,6 +189,7 @@ class BoxTreeBuilder {
                     item.kind == InlineItem::Kind::Replaced ||
                     item.kind == InlineItem::Kind::InlineBlock ||
                     item.kind == InlineItem::Kind::Float ||
+                    item.kind == InlineItem::Kind::Positioned ||
                     item.kind == InlineItem::Kind::ForcedBreak;
         }
         if (!shows) {
@@ -260,6 +261,10 @@ class BoxTreeBuilder {
             return;
         }
         const bool replaced = IsReplacedElement(tree_, node);
+        if (style.position == CssPosition::Absolute || style.position == CssPosition::Fixed) {
+            AddOutOfFlow(container, node, replaced, InlineItem::Kind::Positioned);
+            return;
+        }
         if (style.floatMode != CssFloat::None) {
             AddFloat(container, node, replaced);
             return;
@@ -324,13 +329,19 @@ class BoxTreeBuilder {
     // A float, block or inline, is an item of the run it stands in, so that the lines know
     // where it comes; its box stands outside the tree, as an inline block's does.
     void AddFloat(Container& container, NodeIndex node, bool replaced) {
+        AddOutOfFlow(container, node, replaced, InlineItem::Kind::Float);
+    }
+
+    // An absolutely positioned box stands in its run the same way: the run's lines tell where
+    // it would have been (its static position), and it takes no room there.
+    void AddOutOfFlow(Container& container, NodeIndex node, bool replaced, InlineItem::Kind kind) {
         EnsureRun(container);
         const BoxIndex box =
             NewBox(replaced ? BoxKind::Replaced : BoxKind::Block, node, node, kNoBox);
         if (!replaced) {
             inlineBlocks_.emplace_back(box, node);
         }
-        AddItem(container, {InlineItem::Kind::Float, node, 0, 0, box});
+        AddItem(container, {kind, node, 0, 0, box});
     }
 
     // Each base of a ruby and the annotation after it stand as one inline block, the

@@ -32,6 +32,7 @@ struct InlineItem {
         ForcedBreak,  // `br`, or a line end kept by `white-space`
         InlineBlock,  // a block laid out on its own and placed in the line whole (`box`)
         Float,        // a float (`box`), out of the line, placed at the top of the line it is in
+        Positioned,   // an absolutely positioned box (`box`), out of the flow altogether
     };
     Kind kind = Kind::Text;
     // The element, or for text the text node (whose style is its parent's).

@@ -63,13 +63,31 @@ struct PlacedPicture {
 inline constexpr double kAudioBarWidth = 99.0;
 inline constexpr double kAudioBarHeight = 40.0;
 
+// A box's background picture: tiles of one size laid from an origin, over the area it paints
+// (the box's border box), cut to that area.
+struct PlacedBackground {
+    double x = 0, y = 0, width = 0, height = 0;
+    double originX = 0, originY = 0;
+    double tileWidth = 0, tileHeight = 0;
+    CssBackgroundRepeat repeat = CssBackgroundRepeat::Repeat;
+    std::string source;  // the picture's member path in the book
+};
+
+// A rectangle an item is cut to: a box's hidden overflow, or its `clip`.
+struct ClipRect {
+    double x = 0, y = 0, width = 0, height = 0;
+};
+
+inline constexpr std::uint32_t kNoClip = UINT32_MAX;
+
 // One thing to paint, in paint order, with the rows of the page it covers.
 struct DisplayItem {
-    enum class Kind : std::uint8_t { Rect, Glyphs, Picture, Border };
+    enum class Kind : std::uint8_t { Rect, Glyphs, Picture, Border, Background };
     Kind kind = Kind::Rect;
     std::uint32_t index = 0;  // into the list of its kind
     double top = 0;
     double bottom = 0;
+    std::uint32_t clip = kNoClip;  // into the page's clips, where the item is cut
 };
 
 // A link's rectangle on one line, with the target as the document wrote it.
@@ -140,6 +158,8 @@ struct PageLayout {
     std::string runText;
     std::vector<cairo_text_cluster_t> clusters;
     std::vector<PlacedPicture> pictures;
+    std::vector<PlacedBackground> backgrounds;
+    std::vector<ClipRect> clips;
     std::vector<PlacedLink> links;
 
     std::vector<LineBox> lines;

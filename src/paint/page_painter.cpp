@@ -1,6 +1,8 @@
 #include "paint/page_painter.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 #include <vector>
 
 #include "paint/border_painter.hpp"
@@ -56,6 +58,55 @@ class MappedColors {
     std::vector<Entry> ground_;
 };
 
+// The tiles of a background picture that meet both its box and the rows being painted; a
+// picture that is not to repeat along an axis is drawn once there.
+void PaintBackground(cairo_t* cr, const PlacedBackground& background, PictureStore& pictures,
+                     double top, double bottom) {
+    if (background.tileWidth <= 0 || background.tileHeight <= 0 || background.width <= 0 ||
+        background.height <= 0) {
+        return;
+    }
+    const bool acrossRepeats = background.repeat == CssBackgroundRepeat::Repeat ||
+                               background.repeat == CssBackgroundRepeat::RepeatX;
+    const bool downRepeats = background.repeat == CssBackgroundRepeat::Repeat ||
+                             background.repeat == CssBackgroundRepeat::RepeatY;
+    const double areaTop = std::max(background.y, top);
+    const double areaBottom = std::min(background.y + background.height, bottom);
+    if (areaBottom <= areaTop) {
+        return;
+    }
+    // The first and last tile along an axis: from the origin, stepped back to the area's start.
+    const auto span = [](bool repeats, double origin, double tile, double from, double to) {
+        if (!repeats) {
+            return std::pair<double, double>{origin, origin};
+        }
+        const double first = origin + std::floor((from - origin) / tile) * tile;
+        return std::pair<double, double>{first, to};
+    };
+    const auto [firstX, lastX] = span(acrossRepeats, background.originX, background.tileWidth,
+                                      background.x, background.x + background.width);
+    const auto [firstY, lastY] =
+        span(downRepeats, background.originY, background.tileHeight, areaTop, areaBottom);
+    // Against a box of millions of tiles (a tiny picture over a tall box), the rows painted
+    // bound the work; a picture beyond this many tiles is left undrawn.
+    constexpr double kMostTiles = 20000;
+    const double across = std::floor((lastX - firstX) / background.tileWidth) + 1;
+    const double down = std::floor((lastY - firstY) / background.tileHeight) + 1;
+    if (!(across * down <= kMostTiles)) {
+        return;
+    }
+    cairo_save(cr);
+    cairo_rectangle(cr, background.x, areaTop, background.width, areaBottom - areaTop);
+    cairo_clip(cr);
+    const PictureSource source{background.source, {}};
+    for (double y = firstY; y <= lastY; y += background.tileHeight) {
+        for (double x = firstX; x <= lastX; x += background.tileWidth) {
+            pictures.Draw(cr, source, x, y, background.tileWidth, background.tileHeight);
+        }
+    }
+    cairo_restore(cr);
+}
+
 }  // namespace
 
 void PaintPage(cairo_t* cr, const PageLayout& page, PictureStore* pictures, double top,
@@ -70,6 +121,14 @@ void PaintPage(cairo_t* cr, const PageLayout& page, PictureStore* pictures, doub
         const DisplayItem& item = page.items[i];
         if (item.bottom <= top || item.top >= bottom) {
             continue;
+        }
+        // A cut item is drawn within its rectangle only; the state goes back after it.
+        const bool clipped = item.clip < page.clips.size();
+        if (clipped) {
+            const ClipRect& clip = page.clips[item.clip];
+            cairo_save(cr);
+            cairo_rectangle(cr, clip.x, clip.y, clip.width, clip.height);
+            cairo_clip(cr);
         }
         switch (item.kind) {
             case DisplayItem::Kind::Rect: {
@@ -146,6 +205,14 @@ void PaintPage(cairo_t* cr, const PageLayout& page, PictureStore* pictures, doub
                 pictures->Draw(cr, source, picture.x, picture.y, picture.width, picture.height);
                 break;
             }
+            case DisplayItem::Kind::Background:
+                if (pictures != nullptr) {
+                    PaintBackground(cr, page.backgrounds[item.index], *pictures, top, bottom);
+                }
+                break;
+        }
+        if (clipped) {
+            cairo_restore(cr);
         }
     }
 }

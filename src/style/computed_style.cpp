@@ -6,8 +6,10 @@
 #include <cstddef>
 #include <iterator>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "style/color_value.hpp"
@@ -367,6 +369,21 @@ constexpr Keyword<CssBackgroundRepeat> kBackgroundRepeats[] = {
     {"repeat", CssBackgroundRepeat::Repeat},    {"round", CssBackgroundRepeat::Repeat},
     {"space", CssBackgroundRepeat::Repeat},     {"no-repeat", CssBackgroundRepeat::NoRepeat},
     {"repeat-x", CssBackgroundRepeat::RepeatX}, {"repeat-y", CssBackgroundRepeat::RepeatY},
+};
+
+constexpr Keyword<CssPosition> kPositions[] = {
+    {"static", CssPosition::Static},
+    {"relative", CssPosition::Relative},
+    {"absolute", CssPosition::Absolute},
+    {"fixed", CssPosition::Fixed},
+    // A sticky box stays where the flow puts it on a page that is not scrolled box by box.
+    {"sticky", CssPosition::Relative},
+};
+
+constexpr Keyword<CssOverflow> kOverflows[] = {
+    {"visible", CssOverflow::Visible}, {"auto", CssOverflow::Visible},
+    {"scroll", CssOverflow::Visible},  {"hidden", CssOverflow::Hidden},
+    {"clip", CssOverflow::Hidden},
 };
 
 constexpr Keyword<CssFloat> kFloats[] = {
@@ -785,6 +802,250 @@ bool ApplyBackgroundImage(ComputedStyle& style, std::string_view value, const Co
     return true;
 }
 
+// One axis of `background-position`: a length or percentage, or a keyword of the axis.
+std::optional<ComputedLength> ParsePositionAxis(std::string_view token, bool horizontal,
+                                                double fontSize, const StyleContext& context) {
+    if (EqualsIgnoreCase(token, "center")) {
+        return ComputedLength::Percent(50);
+    }
+    if (EqualsIgnoreCase(token, horizontal ? "left" : "top")) {
+        return ComputedLength::Percent(0);
+    }
+    if (EqualsIgnoreCase(token, horizontal ? "right" : "bottom")) {
+        return ComputedLength::Percent(100);
+    }
+    return ParseLength(token, fontSize, context, kPercent | kNegative);
+}
+
+bool IsVerticalKeyword(std::string_view token) {
+    return EqualsIgnoreCase(token, "top") || EqualsIgnoreCase(token, "bottom");
+}
+
+bool IsHorizontalKeyword(std::string_view token) {
+    return EqualsIgnoreCase(token, "left") || EqualsIgnoreCase(token, "right");
+}
+
+// The three- and four-value forms of `background-position`: edges, each but `center` with
+// an offset from it ("right 10px top", "bottom 10% left 5px").
+std::optional<std::pair<ComputedLength, ComputedLength>> ParseEdgeOffsets(
+    std::span<const std::string_view> tokens, double fontSize, const StyleContext& context) {
+    std::optional<ComputedLength> x, y;
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        const std::string_view edge = tokens[i];
+        std::optional<ComputedLength> offset;
+        if (i + 1 < tokens.size() && !EqualsIgnoreCase(edge, "center")) {
+            offset = ParseLength(tokens[i + 1], fontSize, context, kPercent | kNegative);
+            if (offset) {
+                ++i;
+            }
+        }
+        const bool horizontal = IsHorizontalKeyword(edge);
+        const bool vertical = IsVerticalKeyword(edge);
+        const bool center = EqualsIgnoreCase(edge, "center");
+        if (!horizontal && !vertical && !center) {
+            return std::nullopt;
+        }
+        // `center` takes whichever axis is still free.
+        std::optional<ComputedLength>& axis = horizontal ? x : vertical ? y : (x ? y : x);
+        if (axis) {
+            return std::nullopt;
+        }
+        const bool far = EqualsIgnoreCase(edge, "right") || EqualsIgnoreCase(edge, "bottom");
+        if (center) {
+            axis = ComputedLength::Percent(50);
+        } else if (!offset) {
+            axis = ComputedLength::Percent(far ? 100 : 0);
+        } else if (!far) {
+            axis = *offset;
+        } else if (offset->unit == LengthUnit::Percent) {
+            axis = ComputedLength::Percent(100 - offset->value);
+        } else {
+            // FIXME: a length from the far edge needs calc(100% - length), which a computed
+            // length cannot hold; the picture goes to the edge itself.
+            axis = ComputedLength::Percent(100);
+        }
+    }
+    if (!x && !y) {
+        return std::nullopt;
+    }
+    return std::make_pair(x.value_or(ComputedLength::Percent(50)),
+                          y.value_or(ComputedLength::Percent(50)));
+}
+
+// `background-position` of one or two values (keywords in either order), or of three or
+// four (edges with offsets).
+std::optional<std::pair<ComputedLength, ComputedLength>> ParseBackgroundPosition(
+    std::span<const std::string_view> tokens, double fontSize, const StyleContext& context) {
+    if (tokens.size() == 3 || tokens.size() == 4) {
+        return ParseEdgeOffsets(tokens, fontSize, context);
+    }
+    if (tokens.empty() || tokens.size() > 2) {
+        return std::nullopt;
+    }
+    std::string_view first = tokens[0];
+    std::string_view second = tokens.size() == 2 ? tokens[1] : std::string_view("center");
+    if (IsVerticalKeyword(first) || (tokens.size() == 2 && IsHorizontalKeyword(second))) {
+        std::swap(first, second);
+    }
+    if (tokens.size() == 1 && IsVerticalKeyword(tokens[0])) {
+        first = "center";
+    }
+    const auto x = ParsePositionAxis(first, true, fontSize, context);
+    const auto y = ParsePositionAxis(second, false, fontSize, context);
+    if (!x || !y) {
+        return std::nullopt;
+    }
+    return std::make_pair(*x, *y);
+}
+
+bool ApplyBackgroundPosition(ComputedStyle& style, std::string_view value, const ComputedStyle&,
+                             const StyleContext& context) {
+    const auto tokens = SplitComponents(value);
+    const auto position = ParseBackgroundPosition(tokens, style.fontSize, context);
+    if (!position) {
+        return false;
+    }
+    style.backgroundPositionX = position->first;
+    style.backgroundPositionY = position->second;
+    return true;
+}
+
+std::optional<BackgroundSize> ParseBackgroundSize(std::span<const std::string_view> tokens,
+                                                  double fontSize, const StyleContext& context) {
+    BackgroundSize size;
+    if (tokens.size() == 1 && EqualsIgnoreCase(tokens[0], "cover")) {
+        size.kind = CssBackgroundSizeKind::Cover;
+        return size;
+    }
+    if (tokens.size() == 1 && EqualsIgnoreCase(tokens[0], "contain")) {
+        size.kind = CssBackgroundSizeKind::Contain;
+        return size;
+    }
+    if (tokens.empty() || tokens.size() > 2) {
+        return std::nullopt;
+    }
+    const auto width = ParseLength(tokens[0], fontSize, context, kPercent | kAuto);
+    const auto height = tokens.size() == 2
+                            ? ParseLength(tokens[1], fontSize, context, kPercent | kAuto)
+                            : std::optional<ComputedLength>(ComputedLength::Auto());
+    if (!width || !height) {
+        return std::nullopt;
+    }
+    size.width = *width;
+    size.height = *height;
+    return size;
+}
+
+bool ApplyBackgroundSize(ComputedStyle& style, std::string_view value, const ComputedStyle&,
+                         const StyleContext& context) {
+    const auto tokens = SplitComponents(value);
+    const auto size = ParseBackgroundSize(tokens, style.fontSize, context);
+    if (!size) {
+        return false;
+    }
+    style.backgroundSize = *size;
+    return true;
+}
+
+bool ApplyZIndex(ComputedStyle& style, std::string_view value, const ComputedStyle&,
+                 const StyleContext&) {
+    if (EqualsIgnoreCase(value, "auto")) {
+        style.zIndex = 0;
+        return true;
+    }
+    const auto number = ParseDimension(value);
+    if (!number || !number->unit.empty() || number->number != std::floor(number->number)) {
+        return false;
+    }
+    style.zIndex = static_cast<int>(std::clamp(number->number, -1e6, 1e6));
+    return true;
+}
+
+// The inside of rect(...) or inset(...), its commas made blanks so that both forms split
+// alike; nothing when `value` is not that function.
+std::optional<std::string> FunctionArguments(std::string_view value, std::string_view name) {
+    value = Trim(value);
+    if (value.size() < name.size() + 2 || !StartsWithIgnoreCase(value, name) ||
+        value[name.size()] != '(' || value.back() != ')') {
+        return std::nullopt;
+    }
+    std::string inner(value.substr(name.size() + 1, value.size() - name.size() - 2));
+    std::replace(inner.begin(), inner.end(), ',', ' ');
+    return inner;
+}
+
+// `clip`: auto, or rect() of four lengths (auto for a side the box keeps), with commas or
+// without.
+bool ApplyClip(ComputedStyle& style, std::string_view value, const ComputedStyle&,
+               const StyleContext& context) {
+    if (EqualsIgnoreCase(Trim(value), "auto")) {
+        style.clip = BoxCut();
+        return true;
+    }
+    const auto inner = FunctionArguments(value, "rect");
+    if (!inner) {
+        return false;
+    }
+    const auto tokens = SplitComponents(*inner);
+    if (tokens.size() != 4) {
+        return false;
+    }
+    BoxCut cut;
+    cut.kind = BoxCutKind::Rect;
+    ComputedLength* sides[] = {&cut.top, &cut.right, &cut.bottom, &cut.left};
+    for (std::size_t i = 0; i < 4; ++i) {
+        const auto length = ParseLength(tokens[i], style.fontSize, context, kAuto | kNegative);
+        if (!length) {
+            return false;
+        }
+        *sides[i] = *length;
+    }
+    style.clip = cut;
+    return true;
+}
+
+// `clip-path`: none, or inset() of one to four lengths or percentages (a `round` corner is
+// read and not kept). Shapes and references to SVG clips keep the box whole.
+bool ApplyClipPath(ComputedStyle& style, std::string_view value, const ComputedStyle&,
+                   const StyleContext& context) {
+    if (EqualsIgnoreCase(Trim(value), "none")) {
+        style.clipPath = BoxCut();
+        return true;
+    }
+    const auto inner = FunctionArguments(value, "inset");
+    if (!inner) {
+        return false;
+    }
+    auto tokens = SplitComponents(*inner);
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        if (EqualsIgnoreCase(tokens[i], "round")) {
+            tokens.resize(i);
+            break;
+        }
+    }
+    if (tokens.empty() || tokens.size() > 4) {
+        return false;
+    }
+    std::vector<ComputedLength> lengths;
+    for (const std::string_view token : tokens) {
+        const auto length = ParseLength(token, style.fontSize, context, kPercent | kNegative);
+        if (!length) {
+            return false;
+        }
+        lengths.push_back(*length);
+    }
+    // As margins: one value for all sides, two for top-bottom and left-right, and so on.
+    const std::size_t n = lengths.size();
+    BoxCut cut;
+    cut.kind = BoxCutKind::Inset;
+    cut.top = lengths[0];
+    cut.right = lengths[n > 1 ? 1 : 0];
+    cut.bottom = lengths[n > 2 ? 2 : 0];
+    cut.left = lengths[n > 3 ? 3 : (n > 1 ? 1 : 0)];
+    style.clipPath = cut;
+    return true;
+}
+
 bool ApplyTextDecorationLine(ComputedStyle& style, std::string_view value, const ComputedStyle&,
                              const StyleContext&) {
     const auto lines = ParseDecorationLines(value, kLinesOnly);
@@ -1075,33 +1336,52 @@ bool ApplyListStyle(ComputedStyle& style, std::string_view value, const Computed
     return true;
 }
 
-bool IsBackgroundExtra(std::string_view token, const StyleContext& context) {
+bool IsBackgroundExtra(std::string_view token) {
+    // The second value of a two-value repeat, the attachment and the boxes; a position and a
+    // size are read for what they are, so that a stray length is an error as in a browser.
     static constexpr std::string_view kExtras[] = {
-        "repeat",     "repeat-x",    "repeat-y",    "no-repeat", "space",   "round",  "scroll",
-        "fixed",      "local",       "left",        "right",     "top",     "bottom", "center",
-        "border-box", "padding-box", "content-box", "cover",     "contain", "auto",   "/",
+        "repeat", "repeat-x", "repeat-y", "no-repeat",  "space",       "round",
+        "scroll", "fixed",    "local",    "border-box", "padding-box", "content-box",
     };
     for (const std::string_view extra : kExtras) {
         if (EqualsIgnoreCase(token, extra)) {
             return true;
         }
     }
-    return ParseLength(token, 16, context, kPercent | kNegative).has_value();
+    return false;
 }
 
-// `background`: the colour and the picture of one layer; repeat, position, size and the boxes
-// are read and not kept.
+// `background`: the colour, picture, repeat, position and size of one layer; the boxes and
+// the attachment are read and not kept.
 bool ApplyBackground(ComputedStyle& style, std::string_view value, const ComputedStyle&,
                      const StyleContext& context) {
     std::optional<CssColor> color;
     std::optional<std::string> image;
     std::optional<CssBackgroundRepeat> repeat;
+    std::vector<std::string_view> position;
+    std::vector<std::string_view> size;
+    bool afterSlash = false;
     const auto tokens = SplitComponents(value);
     if (tokens.empty() || SplitTopLevel(value, ',').size() > 1) {
         return false;
     }
+    const auto isPositionPart = [&](std::string_view token) {
+        return EqualsIgnoreCase(token, "left") || EqualsIgnoreCase(token, "right") ||
+               EqualsIgnoreCase(token, "top") || EqualsIgnoreCase(token, "bottom") ||
+               EqualsIgnoreCase(token, "center") ||
+               ParseLength(token, style.fontSize, context, kPercent | kNegative).has_value();
+    };
     for (const std::string_view token : tokens) {
-        if (!image && EqualsIgnoreCase(token, "none")) {
+        if (token == "/") {
+            if (position.empty() || afterSlash) {
+                return false;
+            }
+            afterSlash = true;
+        } else if (afterSlash && size.size() < 2 &&
+                   (EqualsIgnoreCase(token, "cover") || EqualsIgnoreCase(token, "contain") ||
+                    ParseLength(token, style.fontSize, context, kPercent | kAuto))) {
+            size.push_back(token);
+        } else if (!image && EqualsIgnoreCase(token, "none")) {
             image = std::string();
         } else if (auto url = ParseUrl(token); url && !image) {
             image = std::move(url);
@@ -1109,13 +1389,35 @@ bool ApplyBackground(ComputedStyle& style, std::string_view value, const Compute
             color = parsed;
         } else if (const auto kept = LookupKeyword(token, kBackgroundRepeats); kept && !repeat) {
             repeat = kept;
-        } else if (!IsBackgroundExtra(token, context)) {
+        } else if (!afterSlash && isPositionPart(token)) {
+            position.push_back(token);
+        } else if (!IsBackgroundExtra(token)) {
             return false;
         }
+    }
+    std::pair<ComputedLength, ComputedLength> place{ComputedLength::Percent(0),
+                                                    ComputedLength::Percent(0)};
+    if (!position.empty()) {
+        const auto parsed = ParseBackgroundPosition(position, style.fontSize, context);
+        if (!parsed) {
+            return false;
+        }
+        place = *parsed;
+    }
+    BackgroundSize sized;
+    if (!size.empty()) {
+        const auto parsed = ParseBackgroundSize(size, style.fontSize, context);
+        if (!parsed) {
+            return false;
+        }
+        sized = *parsed;
     }
     style.backgroundColor = color.value_or(CssColor{kTransparent});
     style.backgroundImage = image.value_or(std::string());
     style.backgroundRepeat = repeat.value_or(CssBackgroundRepeat::Repeat);
+    style.backgroundPositionX = place.first;
+    style.backgroundPositionY = place.second;
+    style.backgroundSize = sized;
     return true;
 }
 
@@ -1140,6 +1442,11 @@ bool ApplyBorderSpacing(ComputedStyle& style, std::string_view value, const Comp
 void CopyBorderSpacing(ComputedStyle& style, const ComputedStyle& from) {
     style.borderSpacingX = from.borderSpacingX;
     style.borderSpacingY = from.borderSpacingY;
+}
+
+void CopyBackgroundPosition(ComputedStyle& style, const ComputedStyle& from) {
+    style.backgroundPositionX = from.backgroundPositionX;
+    style.backgroundPositionY = from.backgroundPositionY;
 }
 
 enum class Inherited { Yes, No };
@@ -1205,6 +1512,20 @@ const Longhand kLonghands[] = {
                                               &ApplyBackgroundImage),
     KeywordProperty<&ComputedStyle::backgroundRepeat, kBackgroundRepeats>("background-repeat",
                                                                           Inherited::No),
+    {"background-position", Inherited::No, &ApplyBackgroundPosition, &CopyBackgroundPosition},
+    Property<&ComputedStyle::backgroundSize>("background-size", Inherited::No,
+                                             &ApplyBackgroundSize),
+    KeywordProperty<&ComputedStyle::position, kPositions>("position", Inherited::No),
+    LengthProperty<&ComputedStyle::top, kPercent | kAuto | kNegative>("top", Inherited::No),
+    LengthProperty<&ComputedStyle::right, kPercent | kAuto | kNegative>("right", Inherited::No),
+    LengthProperty<&ComputedStyle::bottom, kPercent | kAuto | kNegative>("bottom", Inherited::No),
+    LengthProperty<&ComputedStyle::left, kPercent | kAuto | kNegative>("left", Inherited::No),
+    Property<&ComputedStyle::zIndex>("z-index", Inherited::No, &ApplyZIndex),
+    KeywordProperty<&ComputedStyle::overflow, kOverflows>("overflow", Inherited::No),
+    Property<&ComputedStyle::clip>("clip", Inherited::No, &ApplyClip),
+    Property<&ComputedStyle::clipPath>("clip-path", Inherited::No, &ApplyClipPath),
+    // Older engines read only the prefixed form, and books give both.
+    Property<&ComputedStyle::clipPath>("-webkit-clip-path", Inherited::No, &ApplyClipPath),
     Property<&ComputedStyle::textDecorationLine>("text-decoration-line", Inherited::No,
                                                  &ApplyTextDecorationLine),
     Property<&ComputedStyle::verticalAlign>("vertical-align", Inherited::No, &ApplyVerticalAlign),
@@ -1305,7 +1626,8 @@ const Shorthand kShorthands[] = {
      "border-top-left-radius border-top-right-radius border-bottom-right-radius "
      "border-bottom-left-radius"},
     {"list-style", &ApplyListStyle, "list-style-type list-style-position"},
-    {"background", &ApplyBackground, "background-color background-image background-repeat"},
+    {"background", &ApplyBackground,
+     "background-color background-image background-repeat background-position background-size"},
     {"text-decoration", &ApplyTextDecoration, "text-decoration-line"},
 };
 

@@ -140,6 +140,29 @@ enum class CssListStyleType {
 };
 enum class CssListStylePosition { Outside, Inside };
 enum class CssBackgroundRepeat { Repeat, NoRepeat, RepeatX, RepeatY };
+// `background-size`: the picture's own size (each side auto or a length), or scaled to cover
+// or to fit the box.
+enum class CssBackgroundSizeKind { Lengths, Cover, Contain };
+struct BackgroundSize {
+    CssBackgroundSizeKind kind = CssBackgroundSizeKind::Lengths;
+    ComputedLength width = ComputedLength::Auto();
+    ComputedLength height = ComputedLength::Auto();
+    bool operator==(const BackgroundSize&) const = default;
+};
+// `position`: fixed is drawn as absolute, a page being scrolled as a whole.
+enum class CssPosition { Static, Relative, Absolute, Fixed };
+// `overflow`: only hidden content is cut; what could scroll (auto, scroll) stays in view, as a
+// page of a reader cannot scroll a box of its own.
+enum class CssOverflow { Visible, Hidden };
+// A rectangle cut out of a box's border box: `clip: rect(top right bottom left)` (auto sides
+// are the box's own edges) or `clip-path: inset(...)` (how far in from each side).
+enum class BoxCutKind { None, Rect, Inset };
+struct BoxCut {
+    BoxCutKind kind = BoxCutKind::None;
+    ComputedLength top = ComputedLength::Auto(), right = ComputedLength::Auto(),
+                   bottom = ComputedLength::Auto(), left = ComputedLength::Auto();
+    bool operator==(const BoxCut&) const = default;
+};
 enum class CssFloat { None, Left, Right };
 enum class CssClear { None, Left, Right, Both };
 enum class CssVisibility { Visible, Hidden, Collapse };
@@ -204,6 +227,17 @@ struct ComputedStyle {
     CssColor backgroundColor{kTransparent};
     std::string backgroundImage;  // the url's text; empty for none
     CssBackgroundRepeat backgroundRepeat = CssBackgroundRepeat::Repeat;
+    ComputedLength backgroundPositionX = ComputedLength::Percent(0);
+    ComputedLength backgroundPositionY = ComputedLength::Percent(0);
+    BackgroundSize backgroundSize;
+    CssPosition position = CssPosition::Static;
+    ComputedLength top = ComputedLength::Auto(), right = ComputedLength::Auto(),
+                   bottom = ComputedLength::Auto(), left = ComputedLength::Auto();
+    // `z-index`: auto is 0 here; only the order of painting reads it.
+    int zIndex = 0;
+    CssOverflow overflow = CssOverflow::Visible;
+    BoxCut clip;      // `clip`, read on absolutely positioned boxes only
+    BoxCut clipPath;  // `clip-path: inset()`
     TextDecorationLines textDecorationLine;
     VerticalAlign verticalAlign;
     ComputedLength marginTop, marginRight, marginBottom, marginLeft;

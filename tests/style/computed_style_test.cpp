@@ -119,6 +119,18 @@ TEST(ComputedStyleTest, ValuesThatCannotBeReadLeaveTheStyleAsItWas) {
         {"list-style", "disc square"},
         {"background", "red blue"},
         {"background", "url(a.png), url(b.png)"},
+        {"background", "url(a.png) center / 10px 10px 10px"},
+        {"background-position", "left right"},
+        {"background-position", "1px 2px 3px"},
+        {"background-position", "left 1px right"},
+        {"background", "red url(a.png) 1px 2px 3px"},
+        {"background-size", "-1px"},
+        {"position", "floating"},
+        {"z-index", "1.5"},
+        {"clip", "rect(1px 2px 3px)"},
+        {"clip", "inset(1px)"},
+        {"clip-path", "circle(50%)"},
+        {"clip-path", "inset(1px 2px 3px 4px 5px)"},
         {"text-decoration-line", "underline underline"},
         {"text-decoration", "none underline"},
         {"vertical-align", "middle 2px"},
@@ -248,6 +260,17 @@ TEST(ComputedStyleTest, ShorthandsSetTheirLonghands) {
              s.backgroundColor = CssColor{red};
              s.backgroundImage = "a b.png";
              s.backgroundRepeat = CssBackgroundRepeat::NoRepeat;
+             // One keyword centres both axes.
+             s.backgroundPositionX = s.backgroundPositionY = ComputedLength::Percent(50);
+             s.backgroundSize.kind = CssBackgroundSizeKind::Cover;
+         }},
+        {"background", "url(t.png) repeat-x right 10px / 20px",
+         [&](ComputedStyle& s) {
+             s.backgroundImage = "t.png";
+             s.backgroundRepeat = CssBackgroundRepeat::RepeatX;
+             s.backgroundPositionX = ComputedLength::Percent(100);
+             s.backgroundPositionY = ComputedLength::Px(10);
+             s.backgroundSize.width = ComputedLength::Px(20);
          }},
         {"background", "url(\"x.png\")", [&](ComputedStyle& s) { s.backgroundImage = "x.png"; }},
         {"background", "none", [](ComputedStyle&) {}},
@@ -272,6 +295,47 @@ TEST(ComputedStyleTest, ShorthandsResetWhatTheyLeaveOut) {
     ASSERT_TRUE(Apply(style, "font", "12px sans-serif"));
     EXPECT_EQ(style.fontWeight, 400);
     EXPECT_EQ(style.lineHeight, LineHeight{});
+}
+
+TEST(ComputedStyleTest, PlacesOffsetsAndCutsAreRead) {
+    const auto px = [](double v) { return ComputedLength::Px(v); };
+    const auto percent = [](double v) { return ComputedLength::Percent(v); };
+    ExpectChanges({
+        {"position", "absolute", [](ComputedStyle& s) { s.position = CssPosition::Absolute; }},
+        // A page is not scrolled box by box: a sticky box stays in the flow.
+        {"position", "sticky", [](ComputedStyle& s) { s.position = CssPosition::Relative; }},
+        {"left", "-999em", [&](ComputedStyle& s) { s.left = px(-19980); }},
+        {"bottom", "10%", [&](ComputedStyle& s) { s.bottom = percent(10); }},
+        {"z-index", "-2", [](ComputedStyle& s) { s.zIndex = -2; }},
+        {"overflow", "clip", [](ComputedStyle& s) { s.overflow = CssOverflow::Hidden; }},
+        {"overflow", "scroll", [](ComputedStyle&) {}},
+        {"background-position", "top",
+         [&](ComputedStyle& s) { s.backgroundPositionX = percent(50); }},
+        {"background-position", "bottom right",
+         [&](ComputedStyle& s) {
+             s.backgroundPositionX = percent(100);
+             s.backgroundPositionY = percent(100);
+         }},
+        {"background-position", "right 10% top",
+         [&](ComputedStyle& s) { s.backgroundPositionX = percent(90); }},
+        {"background-position", "bottom 5px left 2em",
+         [&](ComputedStyle& s) {
+             s.backgroundPositionX = px(40);
+             s.backgroundPositionY = percent(100);  // to the edge: no calc() to hold 100% - 5px
+         }},
+        {"background-size", "contain",
+         [](ComputedStyle& s) { s.backgroundSize.kind = CssBackgroundSizeKind::Contain; }},
+        {"background-size", "auto 50%",
+         [&](ComputedStyle& s) { s.backgroundSize.height = percent(50); }},
+        {"clip", "rect(1px, auto, 3px, 0)",
+         [&](ComputedStyle& s) {
+             s.clip = {BoxCutKind::Rect, px(1), ComputedLength::Auto(), px(3), px(0)};
+         }},
+        {"clip-path", "inset(10% 5px round 2px)",
+         [&](ComputedStyle& s) {
+             s.clipPath = {BoxCutKind::Inset, percent(10), px(5), percent(10), px(5)};
+         }},
+    });
 }
 
 TEST(ComputedStyleTest, KeywordsMapToTheirValues) {

@@ -43,6 +43,77 @@ function blockChain(element, body) {
     return chain;
 }
 
+// A length of clip or clip-path, in px: a percentage is of `whole`.
+function cutLength(text, whole) {
+    text = text.trim();
+    if (text === 'auto')
+        return null;
+    var value = parseFloat(text);
+    if (isNaN(value))
+        return null;
+    return text.charAt(text.length - 1) === '%' ? value * whole / 100 : value;
+}
+
+function intersect(a, b) {
+    var left = Math.max(a.left, b.left), top = Math.max(a.top, b.top);
+    return {left: left, top: top, right: Math.max(left, Math.min(a.right, b.right)),
+            bottom: Math.max(top, Math.min(a.bottom, b.bottom))};
+}
+
+// The part of the document where the words of `element` can show, in document coordinates:
+// cut by every box around it that hides its overflow (its padding box), by a `clip: rect()`
+// of an absolutely positioned box, and by a `clip-path: inset()` (both on the border box).
+// The reader honours the same three; its page never scrolls a box, so overflow that could
+// scroll (auto, scroll) shows whole there and is not cut here either. The box must be laid
+// out, so that the client rects are the browser's own; scrolled boxes are not expected.
+function visibleArea(element, body, cache) {
+    if (!element || element === body.parentElement)
+        return {left: -Infinity, top: -Infinity, right: Infinity, bottom: Infinity};
+    if (cache.has(element))
+        return cache.get(element);
+    var area = visibleArea(element.parentElement, body, cache);
+    var computed = getComputedStyle(element);
+    var box = element.getBoundingClientRect();
+    var border = {left: box.left + scrollX, top: box.top + scrollY,
+                  right: box.right + scrollX, bottom: box.bottom + scrollY};
+    var hides = function(value) { return value === 'hidden' || value === 'clip'; };
+    if (hides(computed.overflowX) || hides(computed.overflowY)) {
+        area = intersect(area, {
+            left: border.left + parseFloat(computed.borderLeftWidth),
+            top: border.top + parseFloat(computed.borderTopWidth),
+            right: border.right - parseFloat(computed.borderRightWidth),
+            bottom: border.bottom - parseFloat(computed.borderBottomWidth)});
+    }
+    var width = border.right - border.left, height = border.bottom - border.top;
+    var rect = /^rect\((.*)\)$/.exec(computed.clip || '');
+    if (rect && (computed.position === 'absolute' || computed.position === 'fixed')) {
+        var sides = rect[1].split(/[\s,]+/);
+        if (sides.length === 4) {
+            var top = cutLength(sides[0], 0), right = cutLength(sides[1], 0);
+            var bottom = cutLength(sides[2], 0), left = cutLength(sides[3], 0);
+            area = intersect(area, {
+                left: border.left + (left === null ? 0 : left),
+                top: border.top + (top === null ? 0 : top),
+                right: border.left + (right === null ? width : right),
+                bottom: border.top + (bottom === null ? height : bottom)});
+        }
+    }
+    var inset = /^inset\(([^)]*)\)$/.exec(computed.clipPath || '');
+    if (inset) {
+        var parts = inset[1].split(/\s+round\s+/)[0].trim().split(/\s+/);
+        var n = parts.length;
+        var pick = [[0, 0, 0, 0], [0, 1, 0, 1], [0, 1, 2, 1], [0, 1, 2, 3]][Math.min(n, 4) - 1];
+        var amount = pick.map(function(i, side) {
+            return cutLength(parts[i], side % 2 === 0 ? height : width) || 0;
+        });
+        area = intersect(area, {left: border.left + amount[3], top: border.top + amount[0],
+                                right: border.right - amount[1],
+                                bottom: border.bottom - amount[2]});
+    }
+    cache.set(element, area);
+    return area;
+}
+
 function collect() {
     var body = document.body;
     var out = {viewport: {width: innerWidth, height: innerHeight}, contentLeft: 0, pieces: []};
@@ -55,6 +126,7 @@ function collect() {
     var pageWidth = innerWidth;
     var touched = new Set();  // block containers whose first word has been seen
     var styles = new Map();
+    var areas = new Map();
     var previous = null;
     var previousEndedNode = false;  // the last piece ran to the end of its text node
     var walker = document.createTreeWalker(body, NodeFilter.SHOW_TEXT);
@@ -72,6 +144,7 @@ function collect() {
                 color: computed.color,
                 size: parseFloat(computed.fontSize),
                 hidden: computed.visibility !== 'visible',
+                area: visibleArea(parent, body, areas),
                 chain: blockChain(parent, body)
             };
             styles.set(parent, style);
@@ -91,8 +164,16 @@ function collect() {
             var last = rects[rects.length - 1];
             if (first.width === 0 && first.height === 0)
                 continue;
-            // Moved off the page (left: -999em, a huge negative indent): hidden by design.
-            if (last.right + scrollX <= 0 || first.left + scrollX >= pageWidth)
+            // Moved off the page (left: -999em, a huge negative indent, top: -500px): hidden
+            // by design, as the reader cuts everything off its page's sides and top.
+            if (last.right + scrollX <= 0 || first.left + scrollX >= pageWidth ||
+                last.bottom + scrollY <= 0)
+                continue;
+            // Cut away by a box around it: hidden, as the reader leaves a word out that shows
+            // nothing. A word the cut crosses still counts.
+            var area = style.area;
+            if (first.left + scrollX >= area.right || last.right + scrollX <= area.left ||
+                first.top + scrollY >= area.bottom || last.bottom + scrollY <= area.top)
                 continue;
             var piece = {
                 text: match[0],
