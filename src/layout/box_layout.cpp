@@ -1453,6 +1453,18 @@ class Layouter {
     }
 
     FontMetrics& FontOf(const ComputedStyle& style, double size) {
+        // Text asks again and again for the font of the style it asked for last.
+        if (lastFont_ != nullptr && lastFontStyle_ == &style && lastFontSize_ == size) {
+            return *lastFont_;
+        }
+        FontMetrics& font = FindFont(style, size);
+        lastFontStyle_ = &style;
+        lastFontSize_ = size;
+        lastFont_ = &font;
+        return font;
+    }
+
+    FontMetrics& FindFont(const ComputedStyle& style, double size) {
         const int slant = style.fontStyle == CssFontStyle::Normal ? 0 : 1;
         const int weight = style.fontWeight >= 600 ? 1 : 0;
         if (in_.bookFonts != nullptr) {
@@ -1888,9 +1900,11 @@ class Layouter {
                  std::string_view utf8, int level, int link, std::uint32_t decoration,
                  double shift) {
         const ComputedStyle& style = in_.styles[element];
-        std::vector<char32_t> characters;
+        std::vector<char32_t>& characters = textCharacters_;
+        characters.clear();
         // The ink before each character, for the clusters' places in the source.
-        std::vector<std::uint32_t> inkBefore;
+        std::vector<std::uint32_t>& inkBefore = textInk_;
+        inkBefore.clear();
         bool wordStart = true;
         for (std::size_t at = 0; at < utf8.size();) {
             const char32_t c = DecodeUtf8(utf8, at);
@@ -1901,51 +1915,62 @@ class Layouter {
             }
             wordStart = c == U' ';
         }
+        if (style.fontVariant != CssFontVariant::SmallCaps) {
+            AddShapedText(text, element, textNode, ink, characters, 0, style.fontSize, level, link,
+                          decoration, shift);
+            return;
+        }
         // Small capitals, where the font has none of its own, are capitals at a smaller size.
         std::vector<std::pair<std::vector<char32_t>, double>> parts;
-        if (style.fontVariant == CssFontVariant::SmallCaps) {
-            for (const char32_t c : characters) {
-                const bool lower = g_unichar_islower(c);
-                const double size = lower ? style.fontSize * 0.7 : style.fontSize;
-                if (parts.empty() || parts.back().second != size) {
-                    parts.push_back({{}, size});
-                }
-                parts.back().first.push_back(lower ? g_unichar_toupper(c) : c);
+        for (const char32_t c : characters) {
+            const bool lower = g_unichar_islower(c);
+            const double size = lower ? style.fontSize * 0.7 : style.fontSize;
+            if (parts.empty() || parts.back().second != size) {
+                parts.push_back({{}, size});
             }
-        } else {
-            parts.push_back({std::move(characters), style.fontSize});
+            parts.back().first.push_back(lower ? g_unichar_toupper(c) : c);
         }
         std::size_t partStart = 0;
-        for (const auto& [part, size] : parts) {
-            FontMetrics& font = FontOf(style, size);
-            text.runs.emplace_back();
-            ShapedRun& run = text.runs.back();
-            ShapeRun(in_.fonts, in_.cr, font, part, level, {}, run);
-            const auto runIndex = static_cast<std::uint32_t>(text.runs.size() - 1);
-            for (std::uint32_t c = 0; c < run.clusters.size(); ++c) {
-                const ShapedCluster& cluster = run.clusters[c];
-                Piece piece;
-                piece.kind = Piece::Kind::Cluster;
-                piece.run = runIndex;
-                piece.cluster = c;
-                piece.element = element;
-                piece.advance =
-                    cluster.advance +
-                    (cluster.glyphCount > 0 || cluster.blank ? style.letterSpacing : 0.0);
-                if (cluster.blank) {
-                    piece.advance += style.wordSpacing;
-                }
-                piece.blank = cluster.blank;
-                piece.breakBefore = cluster.breakBefore;
-                piece.link = link;
-                piece.decorations = decoration;
-                piece.shift = shift;
-                piece.textNode = textNode;
-                const std::size_t first = partStart + cluster.firstCharacter;
-                piece.ink = first < inkBefore.size() ? inkBefore[first] : ink;
-                text.pieces.push_back(piece);
+        for (const auto& part : parts) {
+            AddShapedText(text, element, textNode, ink, part.first, partStart, part.second, level,
+                          link, decoration, shift);
+            partStart += part.first.size();
+        }
+    }
+
+    // Shapes `part` (the characters of the text being added from `partStart` on) at `size`
+    // and adds its clusters as pieces; `ink` is the text's ink at its end.
+    void AddShapedText(BlockText& text, NodeIndex element, NodeIndex textNode, std::uint32_t ink,
+                       const std::vector<char32_t>& part, std::size_t partStart, double size,
+                       int level, int link, std::uint32_t decoration, double shift) {
+        const ComputedStyle& style = in_.styles[element];
+        const std::vector<std::uint32_t>& inkBefore = textInk_;
+        FontMetrics& font = FontOf(style, size);
+        text.runs.emplace_back();
+        ShapedRun& run = text.runs.back();
+        ShapeRun(in_.fonts, in_.cr, font, part, level, {}, run);
+        const auto runIndex = static_cast<std::uint32_t>(text.runs.size() - 1);
+        for (std::uint32_t c = 0; c < run.clusters.size(); ++c) {
+            const ShapedCluster& cluster = run.clusters[c];
+            Piece piece;
+            piece.kind = Piece::Kind::Cluster;
+            piece.run = runIndex;
+            piece.cluster = c;
+            piece.element = element;
+            piece.advance = cluster.advance +
+                            (cluster.glyphCount > 0 || cluster.blank ? style.letterSpacing : 0.0);
+            if (cluster.blank) {
+                piece.advance += style.wordSpacing;
             }
-            partStart += part.size();
+            piece.blank = cluster.blank;
+            piece.breakBefore = cluster.breakBefore;
+            piece.link = link;
+            piece.decorations = decoration;
+            piece.shift = shift;
+            piece.textNode = textNode;
+            const std::size_t first = partStart + cluster.firstCharacter;
+            piece.ink = first < inkBefore.size() ? inkBefore[first] : ink;
+            text.pieces.push_back(piece);
         }
     }
 
@@ -2761,11 +2786,10 @@ class Layouter {
                             {glyph.index, drawX + glyph.x, drawBaseline + glyph.y});
                         ++current.glyphCount;
                     }
-                    const std::string clusterText = run.TextOf(cluster);
-                    out_.runText += clusterText;
-                    out_.clusters.push_back({static_cast<int>(clusterText.size()),
-                                             static_cast<int>(cluster.glyphCount)});
-                    current.textLength += static_cast<std::uint32_t>(clusterText.size());
+                    const std::size_t textSize = run.AppendTextOf(cluster, out_.runText);
+                    out_.clusters.push_back(
+                        {static_cast<int>(textSize), static_cast<int>(cluster.glyphCount)});
+                    current.textLength += static_cast<std::uint32_t>(textSize);
                     ++current.clusterCount;
                 }
                 if (piece.blank) {
@@ -2789,9 +2813,8 @@ class Layouter {
                         word.sourceNode = piece.textNode;
                         word.sourceInk = piece.ink;
                     }
-                    const std::string piece8 = run.TextOf(cluster);
-                    out_.wordText += piece8;
-                    word.textLength += static_cast<std::uint32_t>(piece8.size());
+                    word.textLength +=
+                        static_cast<std::uint32_t>(run.AppendTextOf(cluster, out_.wordText));
                     word.x = std::min(word.x, drawX);
                     word.width = std::max(word.width, drawX + advance - word.x);
                 }
@@ -2937,6 +2960,14 @@ class Layouter {
     double rootBorderHeight_ = std::numeric_limits<double>::quiet_NaN();
     std::vector<std::pair<WordStyleKey, std::uint32_t>> wordStyleKeys_;
     std::optional<std::pair<WordStyleKey, std::uint32_t>> lastWordStyle_;
+    // The font FontOf found last, for the style and size it was asked for.
+    const ComputedStyle* lastFontStyle_ = nullptr;
+    double lastFontSize_ = 0;
+    FontMetrics* lastFont_ = nullptr;
+    // The characters of the text being added and the ink before each, kept from one text to
+    // the next so that adding one allocates nothing.
+    std::vector<char32_t> textCharacters_;
+    std::vector<std::uint32_t> textInk_;
 };
 
 }  // namespace

@@ -96,11 +96,13 @@ void FontCache::BeginPass(cairo_t* cr) {
     // meets more fonts than the bound keeps them all until it ends.
     if (entries_.size() >= kMaximumFonts) {
         ++generation_;
+        words_.Clear();
         entries_.clear();
         fallbackEntries_.clear();
         lastHit_ = 0;
     } else if (fallbackEntries_.size() >= kMaximumFonts) {
         ++generation_;
+        words_.Clear();
         fallbackEntries_.clear();
         for (Entry& entry : entries_) {
             entry.metrics->fallbacks().clear();

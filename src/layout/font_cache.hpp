@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "layout/font_fallback.hpp"
+#include "layout/shaped_word_cache.hpp"
 
 namespace quirelle {
 
@@ -135,6 +136,9 @@ class FontCache {
 
     // Changes whenever fonts are let go, so that what refers to them knows to forget it.
     unsigned generation() const { return generation_; }
+    // The words shaped in these fonts, for every document laid out with them; cleared with
+    // the fonts they refer to.
+    ShapedWordCache& words() { return words_; }
     // The hash of the font options of the pass begun last.
     unsigned long passOptions() const { return passOptions_; }
 
@@ -163,6 +167,7 @@ class FontCache {
     std::vector<Entry> entries_;
     FontFallback fallback_;
     std::vector<FallbackEntry> fallbackEntries_;
+    ShapedWordCache words_;
     unsigned generation_ = 0;
     std::size_t lastHit_ = 0;
     cairo_t* passCr_ = nullptr;

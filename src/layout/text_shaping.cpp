@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <memory>
 #include <mutex>
+#include <span>
 
 #include "layout/character_class.hpp"
 #include "layout/utf8.hpp"
@@ -44,8 +45,8 @@ struct RunAnalysis {
     std::vector<FontMetrics*> fonts;    // null: a blank, or a character never drawn
 };
 
-void FindLevels(const std::vector<char32_t>& characters, int paragraphLevel,
-                RunAnalysis& analysis) {
+// Whether the characters need the bidirectional algorithm: when they do not, every level is 0.
+bool FindLevels(std::span<const char32_t> characters, int paragraphLevel, RunAnalysis& analysis) {
     const std::size_t count = characters.size();
     const auto* text = reinterpret_cast<const FriBidiChar*>(characters.data());
     analysis.types.resize(count);
@@ -57,7 +58,7 @@ void FindLevels(const std::vector<char32_t>& characters, int paragraphLevel,
     }
     analysis.levels.assign(count, 0);
     if (!rightToLeft) {
-        return;
+        return false;
     }
     analysis.brackets.resize(count);
     fribidi_get_bracket_types(text, static_cast<FriBidiStrIndex>(count), analysis.types.data(),
@@ -68,9 +69,10 @@ void FindLevels(const std::vector<char32_t>& characters, int paragraphLevel,
                                             analysis.levels.data()) == 0) {
         analysis.levels.assign(count, static_cast<FriBidiLevel>(paragraphLevel));
     }
+    return true;
 }
 
-void FindBreaks(const std::vector<char32_t>& characters, std::string_view language,
+void FindBreaks(std::span<const char32_t> characters, std::string_view language,
                 RunAnalysis& analysis) {
     static std::once_flag initialised;
     std::call_once(initialised, [] { init_linebreak(); });
@@ -81,21 +83,30 @@ void FindBreaks(const std::vector<char32_t>& characters, std::string_view langua
                          analysis.breaks.data());
 }
 
-void FindScripts(const std::vector<char32_t>& characters, RunAnalysis& analysis) {
+bool IsNeutral(hb_script_t script) {
+    return script == HB_SCRIPT_COMMON || script == HB_SCRIPT_INHERITED ||
+           script == HB_SCRIPT_UNKNOWN;
+}
+
+// The script of each character, and the one it is shaped in: common and inherited ones take
+// the script before them, which is `before` at the start when the text goes on from earlier
+// text (HB_SCRIPT_INVALID: it does not, and they take the first script after them).
+void FindScripts(std::span<const char32_t> characters, RunAnalysis& analysis,
+                 hb_script_t before = HB_SCRIPT_INVALID) {
     const std::size_t count = characters.size();
     analysis.scripts.resize(count);
     analysis.resolved.resize(count);
-    auto isNeutral = [](hb_script_t script) {
-        return script == HB_SCRIPT_COMMON || script == HB_SCRIPT_INHERITED ||
-               script == HB_SCRIPT_UNKNOWN;
-    };
-    hb_script_t last = HB_SCRIPT_COMMON;
+    const auto isNeutral = IsNeutral;
+    hb_script_t last = before == HB_SCRIPT_INVALID ? HB_SCRIPT_COMMON : before;
     for (std::size_t i = 0; i < count; ++i) {
         analysis.scripts[i] = ScriptOf(characters[i]);
         if (!isNeutral(analysis.scripts[i])) {
             last = analysis.scripts[i];
         }
         analysis.resolved[i] = isNeutral(analysis.scripts[i]) ? last : analysis.scripts[i];
+    }
+    if (before != HB_SCRIPT_INVALID) {
+        return;
     }
     // Neutral characters before the first real script take that script.
     std::size_t first = 0;
@@ -109,7 +120,7 @@ void FindScripts(const std::vector<char32_t>& characters, RunAnalysis& analysis)
 }
 
 void ChooseFonts(FontCache& fonts, cairo_t* cr, FontMetrics& primary,
-                 const std::vector<char32_t>& characters, std::string_view language,
+                 std::span<const char32_t> characters, std::string_view language,
                  RunAnalysis& analysis) {
     analysis.fonts.resize(characters.size());
     for (std::size_t i = 0; i < characters.size(); ++i) {
@@ -132,7 +143,7 @@ void ChooseFonts(FontCache& fonts, cairo_t* cr, FontMetrics& primary,
 // Whether a line may end between characters[at - 1] and characters[at], though no blank
 // stands there. Latin, Greek and Cyrillic words keep breaking at blanks only (the Unicode rules
 // would also break after their hyphens); other scripts break where the rules allow.
-bool BreakBefore(const std::vector<char32_t>& characters, const RunAnalysis& analysis,
+bool BreakBefore(std::span<const char32_t> characters, const RunAnalysis& analysis,
                  std::size_t at) {
     if (at == 0 || characters[at - 1] == U' ' || analysis.breaks[at - 1] != LINEBREAK_ALLOWBREAK) {
         return false;
@@ -287,32 +298,11 @@ class RunBuilder {
     ShapedRun& run_;
 };
 
-}  // namespace
-
-std::string ShapedRun::TextOf(const ShapedCluster& cluster) const {
-    std::string text;
-    for (std::uint32_t i = 0; i < cluster.characterCount; ++i) {
-        AppendUtf8(text, characters[cluster.firstCharacter + i]);
-    }
-    return text;
-}
-
-void ShapeRun(FontCache& fonts, cairo_t* cr, FontMetrics& primary,
-              const std::vector<char32_t>& characters, int paragraphLevel,
-              std::string_view language, ShapedRun& run) {
-    run.characters = characters;
-    run.clusters.clear();
-    run.glyphs.clear();
+// Turns the characters of `run`, analysed, into its clusters.
+void BuildClusters(FontMetrics& primary, std::string_view language, const RunAnalysis& analysis,
+                   ShapedRun& run) {
+    const std::vector<char32_t>& characters = run.characters;
     const auto count = static_cast<std::uint32_t>(characters.size());
-    if (count == 0) {
-        return;
-    }
-    static thread_local RunAnalysis analysis;
-    FindLevels(characters, paragraphLevel, analysis);
-    FindBreaks(characters, language, analysis);
-    FindScripts(characters, analysis);
-    ChooseFonts(fonts, cr, primary, characters, language, analysis);
-
     RunBuilder builder(primary, run);
     for (std::uint32_t i = 0; i < count;) {
         const std::uint8_t level = analysis.levels[i];
@@ -356,6 +346,122 @@ void ShapeRun(FontCache& fonts, cairo_t* cr, FontMetrics& primary,
         }
         i = end;
     }
+}
+
+// One word, between blanks, shaped alone in a text that reads left to right. What the whole
+// run's analysis would find inside it depends on nothing outside it but the script its leading
+// punctuation takes (`before`): a line may break at its blanks only after the blank, fonts are
+// chosen a character at a time, and items never run across a blank.
+ShapedWord ShapeWord(FontCache& fonts, cairo_t* cr, FontMetrics& primary, std::u32string_view word,
+                     std::string_view language, hb_script_t before) {
+    ShapedWord shaped;
+    static thread_local RunAnalysis analysis;
+    static thread_local ShapedRun scratch;
+    scratch.characters.assign(word.begin(), word.end());
+    scratch.clusters.clear();
+    scratch.glyphs.clear();
+    if (FindLevels(scratch.characters, 0, analysis)) {
+        shaped.bidirectional = true;
+        return shaped;
+    }
+    FindBreaks(scratch.characters, language, analysis);
+    FindScripts(scratch.characters, analysis, before);
+    ChooseFonts(fonts, cr, primary, scratch.characters, language, analysis);
+    BuildClusters(primary, language, analysis, scratch);
+    shaped.clusters = scratch.clusters;
+    shaped.glyphs = scratch.glyphs;
+    for (std::size_t i = analysis.scripts.size(); i-- > 0;) {
+        if (!IsNeutral(analysis.scripts[i])) {
+            shaped.lastScript = analysis.scripts[i];
+            break;
+        }
+    }
+    return shaped;
+}
+
+// Shapes a left-to-right run a word at a time from the fonts' shaped words. False, with the
+// run left half made, when a word needs the bidirectional algorithm over the whole run.
+bool ShapeByWords(FontCache& fonts, cairo_t* cr, FontMetrics& primary, std::string_view language,
+                  ShapedRun& run) {
+    const std::u32string_view text(run.characters.data(), run.characters.size());
+    // Punctuation at the run's start takes the first script that follows it.
+    hb_script_t context = HB_SCRIPT_COMMON;
+    for (const char32_t character : text) {
+        if (const hb_script_t script = ScriptOf(character); !IsNeutral(script)) {
+            context = script;
+            break;
+        }
+    }
+    ShapedWordCache& words = fonts.words();
+    RunBuilder builder(primary, run);
+    for (std::size_t at = 0; at < text.size();) {
+        if (text[at] == U' ') {
+            builder.AddBlank(static_cast<std::uint32_t>(at), 0);
+            ++at;
+            continue;
+        }
+        const std::size_t end = std::min(text.find(U' ', at), text.size());
+        const std::u32string_view word = text.substr(at, end - at);
+        const ShapedWord* shaped = words.Find(primary, language, context, word);
+        if (shaped == nullptr) {
+            shaped = &words.Add(ShapeWord(fonts, cr, primary, word, language, context));
+        }
+        if (shaped->bidirectional) {
+            return false;
+        }
+        const auto glyphBase = static_cast<std::uint32_t>(run.glyphs.size());
+        for (ShapedCluster cluster : shaped->clusters) {
+            cluster.firstCharacter += static_cast<std::uint32_t>(at);
+            if (cluster.glyphCount > 0) {
+                cluster.firstGlyph += glyphBase;
+            }
+            run.clusters.push_back(cluster);
+        }
+        run.glyphs.insert(run.glyphs.end(), shaped->glyphs.begin(), shaped->glyphs.end());
+        if (shaped->lastScript != HB_SCRIPT_COMMON) {
+            context = shaped->lastScript;
+        }
+        at = end;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string ShapedRun::TextOf(const ShapedCluster& cluster) const {
+    std::string text;
+    AppendTextOf(cluster, text);
+    return text;
+}
+
+std::size_t ShapedRun::AppendTextOf(const ShapedCluster& cluster, std::string& text) const {
+    const std::size_t before = text.size();
+    for (std::uint32_t i = 0; i < cluster.characterCount; ++i) {
+        AppendUtf8(text, characters[cluster.firstCharacter + i]);
+    }
+    return text.size() - before;
+}
+
+void ShapeRun(FontCache& fonts, cairo_t* cr, FontMetrics& primary,
+              const std::vector<char32_t>& characters, int paragraphLevel,
+              std::string_view language, ShapedRun& run) {
+    run.characters = characters;
+    run.clusters.clear();
+    run.glyphs.clear();
+    if (characters.empty()) {
+        return;
+    }
+    if (paragraphLevel == 0 && ShapeByWords(fonts, cr, primary, language, run)) {
+        return;
+    }
+    run.clusters.clear();
+    run.glyphs.clear();
+    static thread_local RunAnalysis analysis;
+    FindLevels(characters, paragraphLevel, analysis);
+    FindBreaks(characters, language, analysis);
+    FindScripts(characters, analysis);
+    ChooseFonts(fonts, cr, primary, characters, language, analysis);
+    BuildClusters(primary, language, analysis, run);
 }
 
 }  // namespace quirelle

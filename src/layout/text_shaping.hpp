@@ -9,32 +9,9 @@
 #include <vector>
 
 #include "layout/font_cache.hpp"
+#include "layout/shaped_cluster.hpp"
 
 namespace quirelle {
-
-// A glyph of a cluster, placed relative to the cluster's left end on the baseline.
-struct ShapedGlyph {
-    unsigned long index;
-    double x;
-    double y;
-};
-
-// The smallest piece of a run the text flow places: one or more characters drawn as one or more
-// glyphs of one font, never broken apart by a line end or reordered inside.
-struct ShapedCluster {
-    FontMetrics* font = nullptr;
-    std::uint32_t firstGlyph = 0;
-    std::uint32_t glyphCount = 0;  // 0: draws nothing (a character that is never drawn)
-    std::uint32_t firstCharacter = 0;
-    std::uint32_t characterCount = 0;
-    double advance = 0.0;
-    // The bidirectional embedding level: even left to right, odd right to left.
-    std::uint8_t level = 0;
-    bool blank = false;
-    // Whether a line may end before this cluster, though no blank stands before it (between
-    // two Chinese characters, say).
-    bool breakBefore = false;
-};
 
 // A run of text as it will be placed: its clusters in logical (reading) order.
 struct ShapedRun {
@@ -44,6 +21,8 @@ struct ShapedRun {
 
     // The UTF-8 text of a cluster, for the PDF's text layer.
     std::string TextOf(const ShapedCluster& cluster) const;
+    // The same appended to `text`; gives how many bytes it added.
+    std::size_t AppendTextOf(const ShapedCluster& cluster, std::string& text) const;
 };
 
 // Turns characters into clusters for the text flow: each character gets a font that has it

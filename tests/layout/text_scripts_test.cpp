@@ -325,3 +325,68 @@ TEST_F(TextScriptsTest, LatinBreaksAtBlanksAndZeroWidthSpacesOnly) {
 
 }  // namespace
 }  // namespace quirelle
+
+namespace quirelle {
+namespace {
+
+// What a word's clusters say, to compare a word shaped in one text with the same word shaped
+// in another.
+std::string Describe(const ShapedRun& run) {
+    std::string out;
+    for (const ShapedCluster& cluster : run.clusters) {
+        out += run.TextOf(cluster) + "[" + FamilyOf(*cluster.font) + " " +
+               std::to_string(cluster.advance) + " l" + std::to_string(cluster.level) +
+               (cluster.blank ? " blank" : "") + (cluster.breakBefore ? " break" : "") + " g";
+        for (std::uint32_t g = 0; g < cluster.glyphCount; ++g) {
+            const ShapedGlyph& glyph = run.glyphs[cluster.firstGlyph + g];
+            out += " " + std::to_string(glyph.index) + "@" + std::to_string(glyph.x);
+        }
+        out += "] ";
+    }
+    return out;
+}
+
+// Words are shaped once and then taken as they were: a text shapes the same whether its words
+// were met before in other texts or never.
+TEST_F(TextScriptsTest, AWordMetBeforeShapesAsInAFreshText) {
+    struct Case {
+        std::string before;  // shaped first, so that its words are known
+        std::string text;
+    };
+    const Case cases[] = {
+        // Digits take the script of the word before them, Latin in one text and Devanagari
+        // in the other.
+        {"year 1914",
+         "\xE0\xA4\xA8\xE0\xA4\xAE\xE0\xA4\xB8\xE0\xA5\x8D\xE0\xA4\xA4\xE0\xA5\x87 1914"},
+        {"\xE0\xA4\xA8\xE0\xA4\xAE\xE0\xA4\xB8\xE0\xA5\x8D\xE0\xA4\xA4\xE0\xA5\x87 1914",
+         "year 1914"},
+        // Leading punctuation takes the first script after it, even a word later.
+        {"( x", "( \xE0\xA4\xA8\xE0\xA4\xAE\xE0\xA4\xB8\xE0\xA5\x8D\xE0\xA4\xA4\xE0\xA5\x87"},
+        // Breaks between Chinese characters, and none before a closing mark.
+        {"\xE4\xB8\xAD\xE6\x96\x87\xE3\x80\x82", "a \xE4\xB8\xAD\xE6\x96\x87\xE3\x80\x82 b"},
+        // A zero-width space inside a word, a combining accent, a character never drawn.
+        {"abc\xE2\x80\x8B"
+         "def e\xCC\x81t\xC3\xA9 x\xC2\xAD"
+         "y",
+         "z abc\xE2\x80\x8B"
+         "def e\xCC\x81t\xC3\xA9 x\xC2\xAD"
+         "y"},
+        // Words known from a left-to-right text, in a text the bidirectional algorithm
+        // orders, and the other way round.
+        {"one two", "one \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D two"},
+        {"one \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D two", "one two"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.before + " | " + c.text);
+        data().fonts.words().Clear();
+        const std::string fresh = Describe(Shape(c.text));
+        data().fonts.words().Clear();
+        Shape(c.before);
+        EXPECT_EQ(Describe(Shape(c.text)), fresh);
+        // And again, every word of it known.
+        EXPECT_EQ(Describe(Shape(c.text)), fresh);
+    }
+}
+
+}  // namespace
+}  // namespace quirelle

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <hb.h>
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "layout/shaped_cluster.hpp"
+
+namespace quirelle {
+
+class FontMetrics;
+
+// A word (the characters between two blanks) as the text flow takes it from one font: its
+// clusters, numbered from the word's first character and glyph, and what the words after it
+// need to know of it.
+struct ShapedWord {
+    std::vector<ShapedCluster> clusters;
+    std::vector<ShapedGlyph> glyphs;
+    // The script of the word's last character that has one of its own; common when none has:
+    // the punctuation and digits of the next word take it.
+    hb_script_t lastScript = HB_SCRIPT_COMMON;
+    // Whether a character of the word asks for the bidirectional algorithm, which sees the
+    // whole paragraph: such a word is never taken from here.
+    bool bidirectional = false;
+};
+
+// Words shaped so far, by the font asked for, the language, the script the word's leading
+// punctuation takes from the text before it, and the word's characters: a chapter repeats a
+// few thousand words a hundred thousand times, and each costs its line-break, script, font and
+// shaping analysis once. The words refer to fonts, so whoever lets fonts go clears it; it also
+// starts afresh past a bound on its memory.
+class ShapedWordCache {
+  public:
+    // The word, when it has been shaped before in this font, language and script context.
+    const ShapedWord* Find(const FontMetrics& font, std::string_view language, hb_script_t context,
+                           std::u32string_view text);
+    // Keeps `word` under the key of the last Find, which did not find it.
+    const ShapedWord& Add(ShapedWord word);
+    void Clear();
+
+    std::size_t bytes() const { return bytes_; }
+
+  private:
+    std::unordered_map<std::u32string, ShapedWord> words_;
+    std::u32string key_;
+    std::size_t bytes_ = 0;
+};
+
+}  // namespace quirelle
