@@ -54,7 +54,8 @@ std::vector<ComputedStyle> StylesOf(const DocumentTree& tree) {
 
 // The boxes as one line: a block as "name{...}" ("anon" for an anonymous one), a replaced box as
 // "[name]"; inline items as their text in quotes, "<i" and "i>" around inline elements, "|"
-// for a forced break and "[img]" for an inline picture; list items show their number.
+// for a forced break, "[img]" for an inline picture, "~" before a float and "^" before a box
+// placed out of the flow; list items show their number.
 std::string Describe(const BoxTree& boxes, const DocumentTree& tree, BoxIndex index) {
     const Box& box = boxes.box(index);
     const std::string name = box.node == kNoNode ? "anon" : std::string(tree.LocalName(box.node));
@@ -88,6 +89,9 @@ std::string Describe(const BoxTree& boxes, const DocumentTree& tree, BoxIndex in
                 break;
             case InlineItem::Kind::Float:
                 out += "~" + Describe(boxes, tree, item.box);
+                break;
+            case InlineItem::Kind::Positioned:
+                out += "^" + Describe(boxes, tree, item.box);
                 break;
         }
     }
