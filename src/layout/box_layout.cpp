@@ -1465,8 +1465,9 @@ class Layouter {
     }
 
     FontMetrics& FindFont(const ComputedStyle& style, double size) {
-        const int slant = style.fontStyle == CssFontStyle::Normal ? 0 : 1;
-        const int weight = style.fontWeight >= 600 ? 1 : 0;
+        const FontSlant slant =
+            style.fontStyle == CssFontStyle::Normal ? FontSlant::Upright : FontSlant::Italic;
+        const FontWeight weight = style.fontWeight >= 600 ? FontWeight::Bold : FontWeight::Normal;
         if (in_.bookFonts != nullptr) {
             if (FontMetrics* font = BookFontOf(style, slant, weight, size)) {
                 return *font;
@@ -1478,7 +1479,8 @@ class Layouter {
 
     // The book's own face for the style, when a family the book declares comes before any
     // installed one in its list (see BookFontStyle).
-    FontMetrics* BookFontOf(const ComputedStyle& style, int slant, int weight, double size) {
+    FontMetrics* BookFontOf(const ComputedStyle& style, FontSlant slant, FontWeight weight,
+                            double size) {
         const auto face =
             BookFontFace(*in_.bookFonts, style.fontFamily, style.fontWeight,
                          style.fontStyle != CssFontStyle::Normal,

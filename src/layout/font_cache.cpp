@@ -154,7 +154,7 @@ FontMetrics& FontCache::FallbackFor(cairo_t* cr, FontMetrics& primary, char32_t 
 }
 
 FontMetrics& FontCache::Find(cairo_t* cr, cairo_font_face_t* face, const std::string& family,
-                             int slant, int weight, double size) {
+                             FontSlant slant, FontWeight weight, double size) {
     if (cr != passCr_) {
         BeginPass(cr);
     }
@@ -184,8 +184,10 @@ FontMetrics& FontCache::Find(cairo_t* cr, cairo_font_face_t* face, const std::st
     if (face != nullptr) {
         cairo_set_font_face(cr, face);
     } else {
-        cairo_select_font_face(cr, family.c_str(), static_cast<cairo_font_slant_t>(slant),
-                               static_cast<cairo_font_weight_t>(weight));
+        cairo_select_font_face(
+            cr, family.c_str(),
+            slant == FontSlant::Italic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
+            weight == FontWeight::Bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
     }
     cairo_matrix_t matrix;
     cairo_matrix_init_scale(&matrix, size, size);

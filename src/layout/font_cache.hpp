@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "layout/font_fallback.hpp"
+#include "layout/font_request.hpp"
 #include "layout/shaped_word_cache.hpp"
 
 namespace quirelle {
@@ -23,13 +24,6 @@ struct HarfBuzzFontRelease {
     void operator()(hb_font_t* font) const { hb_font_destroy(font); }
 };
 using HarfBuzzFont = std::unique_ptr<hb_font_t, HarfBuzzFontRelease>;
-
-// The face a style asks for: its family, slant and weight.
-struct FontRequest {
-    std::string family;
-    int slant = 0;
-    int weight = 0;
-};
 
 // A piece of text as HarfBuzz shaped it in one font: glyph indices with the cluster (the
 // character offset) each comes from, and their advances and offsets in 1/64 pixel.
@@ -113,13 +107,14 @@ class FontCache {
   public:
     // The font cairo would choose on `cr` for this face and size. A font met for the first time
     // is selected on `cr` to learn it; otherwise `cr` is left alone (see Use).
-    FontMetrics& Find(cairo_t* cr, const std::string& family, int slant, int weight, double size) {
+    FontMetrics& Find(cairo_t* cr, const std::string& family, FontSlant slant, FontWeight weight,
+                      double size) {
         return Find(cr, nullptr, family, slant, weight, size);
     }
     // The same for a face of the book's own (`family` is the name the book gave it): the face
     // is drawn as it is, with no font selection.
-    FontMetrics& Find(cairo_t* cr, cairo_font_face_t* face, const std::string& family, int slant,
-                      int weight, double size);
+    FontMetrics& Find(cairo_t* cr, cairo_font_face_t* face, const std::string& family,
+                      FontSlant slant, FontWeight weight, double size);
     // Makes the font the one `cr` draws with.
     static void Use(cairo_t* cr, const FontMetrics& font) {
         cairo_set_scaled_font(cr, font.scaledFont());
@@ -148,8 +143,8 @@ class FontCache {
         // reference to it, so that the address names no other face while the entry stands.
         cairo_font_face_t* face;
         std::string family;
-        int slant;
-        int weight;
+        FontSlant slant;
+        FontWeight weight;
         double size;
         cairo_surface_type_t surface;
         unsigned long options;  // hash of the context's font options

@@ -11,8 +11,8 @@ constexpr std::size_t kMaximumRankings = 64;
 
 }  // namespace
 
-FontFallback::Ranking& FontFallback::RankingFor(const std::string& family, int slant, int weight,
-                                                std::string_view language) {
+FontFallback::Ranking& FontFallback::RankingFor(const std::string& family, FontSlant slant,
+                                                FontWeight weight, std::string_view language) {
     for (const auto& ranking : rankings_) {
         if (ranking->slant == slant && ranking->weight == weight && ranking->family == family &&
             ranking->language == language) {
@@ -29,8 +29,10 @@ FontFallback::Ranking& FontFallback::RankingFor(const std::string& family, int s
     ranking->language = language;
     FcPattern* request = FcPatternCreate();
     FcPatternAddString(request, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-    FcPatternAddInteger(request, FC_SLANT, slant != 0 ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    FcPatternAddInteger(request, FC_WEIGHT, weight != 0 ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(request, FC_SLANT,
+                        slant == FontSlant::Italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcPatternAddInteger(request, FC_WEIGHT,
+                        weight == FontWeight::Bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
     if (!language.empty()) {
         FcPatternAddString(request, FC_LANG,
                            reinterpret_cast<const FcChar8*>(std::string(language).c_str()));
@@ -47,8 +49,9 @@ FontFallback::Ranking& FontFallback::RankingFor(const std::string& family, int s
     return *rankings_.back();
 }
 
-cairo_font_face_t* FontFallback::FaceFor(const std::string& family, int slant, int weight,
-                                         std::string_view language, char32_t character) {
+cairo_font_face_t* FontFallback::FaceFor(const std::string& family, FontSlant slant,
+                                         FontWeight weight, std::string_view language,
+                                         char32_t character) {
     Ranking& ranking = RankingFor(family, slant, weight, language);
     if (!ranking.fonts) {
         return nullptr;

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "layout/font_request.hpp"
 #include "platform/cairo_handles.hpp"
 
 namespace quirelle {
@@ -27,20 +28,20 @@ class FontFallback {
   public:
     // The face that draws `character` best in place of the family; null when no installed font
     // has it. The face lives as long as this object.
-    cairo_font_face_t* FaceFor(const std::string& family, int slant, int weight,
+    cairo_font_face_t* FaceFor(const std::string& family, FontSlant slant, FontWeight weight,
                                std::string_view language, char32_t character);
 
   private:
     struct Ranking {
         std::string family;
-        int slant;
-        int weight;
+        FontSlant slant;
+        FontWeight weight;
         std::string language;
         FontPattern request;
         std::unique_ptr<FcFontSet, FontSetRelease> fonts;
         std::vector<CairoFontFace> faces;  // opened as first needed, parallel to fonts
     };
-    Ranking& RankingFor(const std::string& family, int slant, int weight,
+    Ranking& RankingFor(const std::string& family, FontSlant slant, FontWeight weight,
                         std::string_view language);
 
     std::vector<std::unique_ptr<Ranking>> rankings_;

@@ -44,8 +44,9 @@ class TextScriptsTest : public LayoutFixture {
         FontCache& fonts = data().fonts;
         fonts.BeginPass(cr_.get());
         ShapedRun run;
-        ShapeRun(fonts, cr_.get(), fonts.Find(cr_.get(), "Arial", 0, 0, 15), Characters(text),
-                 paragraphLevel, "", run);
+        ShapeRun(fonts, cr_.get(),
+                 fonts.Find(cr_.get(), "Arial", FontSlant::Upright, FontWeight::Normal, 15),
+                 Characters(text), paragraphLevel, "", run);
         return run;
     }
     // The text of each line of `body` laid out `width` pixels wide.
