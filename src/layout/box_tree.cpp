@@ -112,6 +112,9 @@ class BoxTreeBuilder {
         BoxIndex box = kNoBox;
         NodeIndex element = kNoNode;
         BoxIndex run = kNoBox;
+        // The box before the run among its siblings, so that an empty run is unlinked without
+        // walking a list that a long chapter's body makes thousands of boxes long.
+        BoxIndex beforeRun = kNoBox;
         bool spaceBefore = true;  // a collapsible space here would collapse away
         std::vector<NodeIndex> openInlines;
         int counter = 1;
@@ -159,6 +162,7 @@ class BoxTreeBuilder {
         if (container.run != kNoBox) {
             return;
         }
+        container.beforeRun = boxes_.boxes_[container.box].lastChild;
         container.run = NewBox(BoxKind::Block, kNoNode, container.element, container.box);
         container.spaceBefore = true;
         for (const NodeIndex open : container.openInlines) {
@@ -178,14 +182,14 @@ class BoxTreeBuilder {
         }
         Box& run = boxes_.boxes_[container.run];
         bool shows = false;
-        for (std::uint32_t i = run.itemCount; i-- > 0;) {
+        for (std::uint32_t i = run.itemCount; i-- > 0 && !shows;) {
             InlineItem& item = boxes_.items_[run.firstItem + i];
-            if (item.kind == InlineItem::Kind::Text && !shows && item.textLength > 0 &&
+            if (item.kind == InlineItem::Kind::Text && item.textLength > 0 &&
                 IsCollapsible(StyleOf(tree_.parent(item.node)).whiteSpace) &&
                 boxes_.text_[item.textOffset + item.textLength - 1] == ' ') {
                 --item.textLength;
             }
-            shows = shows || (item.kind == InlineItem::Kind::Text && item.textLength > 0) ||
+            shows = (item.kind == InlineItem::Kind::Text && item.textLength > 0) ||
                     item.kind == InlineItem::Kind::Replaced ||
                     item.kind == InlineItem::Kind::InlineBlock ||
                     item.kind == InlineItem::Kind::Float ||
@@ -196,16 +200,13 @@ class BoxTreeBuilder {
             // Nothing was built after the run, so it is the last box and its items the last.
             boxes_.items_.resize(run.firstItem);
             Box& parent = boxes_.boxes_[container.box];
-            if (parent.firstChild == container.run) {
-                parent.firstChild = parent.lastChild = kNoBox;
+            const BoxIndex previous = container.beforeRun;
+            if (previous == kNoBox) {
+                parent.firstChild = kNoBox;
             } else {
-                BoxIndex previous = parent.firstChild;
-                while (boxes_.boxes_[previous].nextSibling != container.run) {
-                    previous = boxes_.boxes_[previous].nextSibling;
-                }
                 boxes_.boxes_[previous].nextSibling = kNoBox;
-                parent.lastChild = previous;
             }
+            parent.lastChild = previous;
             boxes_.boxes_.pop_back();
         }
         container.run = kNoBox;
