@@ -239,8 +239,8 @@ void BM_Cascade(benchmark::State& state) {
     context.viewportWidth = kWidth;
     context.viewportHeight = kHeight;
     for (auto _ : state) {
-        std::vector<quirelle::ComputedStyle> styles = quirelle::ComputeStyles(tree, rules, context);
-        benchmark::DoNotOptimize(styles.data());
+        quirelle::StyleTable styles = quirelle::ComputeStyles(tree, rules, context);
+        benchmark::DoNotOptimize(styles.distinctCount());
     }
     state.counters["rules"] = static_cast<double>(rules.ruleCount());
     state.counters["elements"] = static_cast<double>(tree.size());

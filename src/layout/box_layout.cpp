@@ -253,23 +253,24 @@ class Layouter {
     // The picture of the canvas: the root's background picture, or the body's. Its url is
     // the sheet's; the picture is found in the book by its file name.
     void CanvasPicture(NodeIndex root) {
-        const ComputedStyle* style = &in_.styles[root];
-        if (style->backgroundImage.empty()) {
+        NodeIndex painter = root;
+        if (in_.styles[root].backgroundImage.empty()) {
             for (NodeIndex child = in_.tree.firstChild(root); child != kNoNode;
                  child = in_.tree.nextSibling(child)) {
                 if (in_.tree.IsElement(child) && in_.tree.IsHtml(child) &&
                     in_.tree.LocalName(child) == "body") {
-                    style = &in_.styles[child];
+                    painter = child;
                     break;
                 }
             }
         }
+        const ComputedStyle* style = &in_.styles[painter];
         const std::string& url = style->backgroundImage;
         if (url.empty()) {
             return;
         }
         // The page draws it; the box it came from does not draw it again.
-        canvasElement_ = static_cast<NodeIndex>(style - in_.styles.data());
+        canvasElement_ = painter;
         const std::size_t slash = url.find_last_of("/:");
         out_.canvasPicture = slash == std::string::npos ? url : url.substr(slash + 1);
         out_.canvasRepeat =

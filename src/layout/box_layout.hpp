@@ -15,6 +15,7 @@
 #include "layout/page_layout.hpp"
 #include "media/picture_size.hpp"
 #include "style/computed_style.hpp"
+#include "style/style_table.hpp"
 
 namespace quirelle {
 
@@ -26,7 +27,7 @@ using PictureSizer = std::function<std::optional<PictureSize>(const std::string&
 // or a PDF surface), and the page's width. The result refers to fonts of `fonts`.
 struct LayoutInput {
     const DocumentTree& tree;
-    std::span<const ComputedStyle> styles;
+    const StyleTable& styles;
     const BoxTree& boxes;
     FontCache& fonts;
     cairo_t* cr;

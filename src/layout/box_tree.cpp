@@ -77,7 +77,7 @@ bool IsReplacedElement(const DocumentTree& tree, NodeIndex element) {
 
 class BoxTreeBuilder {
   public:
-    BoxTreeBuilder(BoxTree& boxes, const DocumentTree& tree, std::span<const ComputedStyle> styles)
+    BoxTreeBuilder(BoxTree& boxes, const DocumentTree& tree, const StyleTable& styles)
         : boxes_(boxes), tree_(tree), styles_(styles) {}
 
     void Build() {
@@ -446,12 +446,12 @@ class BoxTreeBuilder {
 
     BoxTree& boxes_;
     const DocumentTree& tree_;
-    std::span<const ComputedStyle> styles_;
+    const StyleTable& styles_;
     std::vector<std::pair<BoxIndex, NodeIndex>> inlineBlocks_;
     std::vector<RubyPair> rubyPairs_;
 };
 
-BoxTree BoxTree::Build(const DocumentTree& tree, std::span<const ComputedStyle> styles) {
+BoxTree BoxTree::Build(const DocumentTree& tree, const StyleTable& styles) {
     BoxTree boxes;
     BoxTreeBuilder(boxes, tree, styles).Build();
     return boxes;

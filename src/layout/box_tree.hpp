@@ -8,6 +8,7 @@
 
 #include "document/document_tree.hpp"
 #include "style/computed_style.hpp"
+#include "style/style_table.hpp"
 
 namespace quirelle {
 
@@ -66,7 +67,7 @@ class BoxTree {
   public:
     // `styles` holds a computed style for every element of `tree`, indexed by node (the entries
     // of text nodes are not read).
-    static BoxTree Build(const DocumentTree& tree, std::span<const ComputedStyle> styles);
+    static BoxTree Build(const DocumentTree& tree, const StyleTable& styles);
 
     // The root's box; an inline block's box stands outside the tree of blocks, reached from its
     // item in a line.

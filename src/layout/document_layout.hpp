@@ -40,7 +40,7 @@ struct StyleInputs {
 // that a link's or an id's element can be asked about.
 struct DocumentLayout {
     DocumentTree tree;
-    std::vector<ComputedStyle> styles;
+    StyleTable styles;
     BoxTree boxes;
     PageLayout page;
     double width = 0;

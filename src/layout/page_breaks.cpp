@@ -112,7 +112,7 @@ std::vector<double> PageBreaks(const PageLayout& page, double limit) {
     return PageBreaks(page, limit, {});
 }
 
-BreakRequests BreakRequestsOf(const DocumentTree& tree, const std::vector<ComputedStyle>& styles,
+BreakRequests BreakRequestsOf(const DocumentTree& tree, const StyleTable& styles,
                               const PageLayout& page) {
     BreakRequests requests;
     std::vector<double> lineTops;

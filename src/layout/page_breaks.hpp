@@ -5,6 +5,7 @@
 #include "document/document_tree.hpp"
 #include "layout/page_layout.hpp"
 #include "style/computed_style.hpp"
+#include "style/style_table.hpp"
 
 namespace quirelle {
 
@@ -28,7 +29,7 @@ struct BreakRequests {
 };
 
 // The requests of a laid-out document's blocks.
-BreakRequests BreakRequestsOf(const DocumentTree& tree, const std::vector<ComputedStyle>& styles,
+BreakRequests BreakRequestsOf(const DocumentTree& tree, const StyleTable& styles,
                               const PageLayout& page);
 
 // PageBreaks for printed pages: as above, and a page also starts at every forced break that

@@ -51,8 +51,7 @@ struct GroupSource {
 
 class GridBuilder {
   public:
-    GridBuilder(const BoxTree& boxes, const DocumentTree& tree,
-                std::span<const ComputedStyle> styles)
+    GridBuilder(const BoxTree& boxes, const DocumentTree& tree, const StyleTable& styles)
         : boxes_(boxes), tree_(tree), styles_(styles) {}
 
     TableGrid Build(BoxIndex table) {
@@ -219,7 +218,7 @@ class GridBuilder {
 
     const BoxTree& boxes_;
     const DocumentTree& tree_;
-    std::span<const ComputedStyle> styles_;
+    const StyleTable& styles_;
     TableGrid grid_;
 };
 
@@ -237,8 +236,8 @@ void Spread(std::span<double> values, std::span<const double> weights, double ex
 
 }  // namespace
 
-TableGrid BuildTableGrid(const BoxTree& boxes, const DocumentTree& tree,
-                         std::span<const ComputedStyle> styles, BoxIndex table) {
+TableGrid BuildTableGrid(const BoxTree& boxes, const DocumentTree& tree, const StyleTable& styles,
+                         BoxIndex table) {
     TableGrid grid = GridBuilder(boxes, tree, styles).Build(table);
     grid.columns = std::max(grid.columns, static_cast<std::uint32_t>(grid.columnWidths.size()));
     return grid;

@@ -8,6 +8,7 @@
 #include "document/document_tree.hpp"
 #include "layout/box_tree.hpp"
 #include "style/computed_style.hpp"
+#include "style/style_table.hpp"
 
 namespace quirelle {
 
@@ -43,8 +44,8 @@ struct TableGrid {
 // Reads the rows, cells and spans of the table box `table`: `colspan` and `rowspan` (a row
 // span never reaches past its row group, and 0 runs to the group's end), with the rows and
 // cells the markup leaves out made up as CSS says.
-TableGrid BuildTableGrid(const BoxTree& boxes, const DocumentTree& tree,
-                         std::span<const ComputedStyle> styles, BoxIndex table);
+TableGrid BuildTableGrid(const BoxTree& boxes, const DocumentTree& tree, const StyleTable& styles,
+                         BoxIndex table);
 
 // ----- Column widths -----
 

@@ -1,13 +1,70 @@
 #include "style/style_resolver.hpp"
 
 #include <algorithm>
+#include <cstdint>
+#include <optional>
 #include <set>
+#include <span>
+#include <unordered_map>
 
 #include "style/css_dump.hpp"
 
 namespace quirelle {
 
 namespace {
+
+// The styles already made, by what made them: the parent's style and the declarations applied
+// over it, by their addresses in the rule set. Two elements alike in both have the same style.
+class SharedStyles {
+  public:
+    std::optional<StyleTable::StyleId> Find(StyleTable::StyleId parent,
+                                            std::span<const CssDeclaration* const> declarations) {
+        const auto found = byHash_.find(Hash(parent, declarations));
+        if (found == byHash_.end() || found->second.parent != parent ||
+            !std::equal(declarations.begin(), declarations.end(),
+                        keys_.begin() + found->second.first,
+                        keys_.begin() + found->second.first + found->second.count) ||
+            found->second.count != declarations.size()) {
+            return std::nullopt;
+        }
+        return found->second.style;
+    }
+
+    // Keeps the first style of a hash: an element whose key collides with another's is styled
+    // on its own, which costs time and nothing else.
+    void Remember(StyleTable::StyleId parent, std::span<const CssDeclaration* const> declarations,
+                  StyleTable::StyleId style) {
+        const auto [entry, added] =
+            byHash_.try_emplace(Hash(parent, declarations),
+                                Entry{parent, static_cast<std::uint32_t>(keys_.size()),
+                                      static_cast<std::uint32_t>(declarations.size()), style});
+        if (added) {
+            keys_.insert(keys_.end(), declarations.begin(), declarations.end());
+        }
+    }
+
+  private:
+    struct Entry {
+        StyleTable::StyleId parent;
+        std::uint32_t first;
+        std::uint32_t count;
+        StyleTable::StyleId style;
+    };
+
+    static std::uint64_t Hash(StyleTable::StyleId parent,
+                              std::span<const CssDeclaration* const> declarations) {
+        std::uint64_t hash = 0x9e3779b97f4a7c15ULL ^ parent;
+        for (const CssDeclaration* declaration : declarations) {
+            hash ^= reinterpret_cast<std::uintptr_t>(declaration);
+            hash *= 0x100000001b3ULL;
+            hash ^= hash >> 29;
+        }
+        return hash ^ declarations.size();
+    }
+
+    std::unordered_map<std::uint64_t, Entry> byHash_;
+    std::vector<const CssDeclaration*> keys_;
+};
 
 // Against hostile books: a chain of imports deeper than this is not followed further.
 constexpr int kMaxImportDepth = 16;
@@ -197,29 +254,52 @@ std::string StyleRulesDump(const std::vector<std::shared_ptr<const CssSheet>>& s
     return dump;
 }
 
-std::vector<ComputedStyle> ComputeStyles(const DocumentTree& tree, const RuleSet& rules,
-                                         StyleContext context) {
-    std::vector<ComputedStyle> styles(tree.size());
+StyleTable ComputeStyles(const DocumentTree& tree, const RuleSet& rules, StyleContext context) {
+    StyleTable styles;
+    styles.Resize(tree.size());
     if (tree.root() == kNoNode) {
+        styles.Add(InitialStyle(context));
         return styles;
     }
     RuleMatcher matcher(rules, tree);
     MatchedDeclarations matched;
-    const ComputedStyle initial = InitialStyle(context);
+    SharedStyles shared;
     // Parents come before their children in node order, so one pass in that order sees every
     // parent's style settled.
     for (NodeIndex node = 0; node < tree.size(); ++node) {
+        const NodeIndex parent = tree.parent(node);
         if (!tree.IsElement(node)) {
+            if (parent != kNoNode) {
+                styles.Assign(node, styles.IdOf(parent));
+            }
             continue;
         }
-        const NodeIndex parent = tree.parent(node);
-        const ComputedStyle& inherited = parent == kNoNode ? initial : styles[parent];
-        ComputedStyle& style = styles[node];
-        style = parent == kNoNode ? initial : InheritedStyle(inherited);
         matcher.Match(node, matched);
-        ApplyDeclarations(style, matched.ordered, inherited, context);
         if (parent == kNoNode) {
+            const ComputedStyle initial = InitialStyle(context);
+            ComputedStyle style = initial;
+            ApplyDeclarations(style, matched.ordered, initial, context);
             context.rootFontSize = style.fontSize;
+            styles.Assign(node, styles.Add(std::move(style)));
+            continue;
+        }
+        // A style attribute's or presentational attribute's declarations are the element's
+        // own, read afresh for it, so its style is its own too.
+        const bool shareable = matched.inlineStyle.empty() && matched.hints.empty();
+        const StyleTable::StyleId parentStyle = styles.IdOf(parent);
+        if (shareable) {
+            if (const auto known = shared.Find(parentStyle, matched.ordered)) {
+                styles.Assign(node, *known);
+                continue;
+            }
+        }
+        const ComputedStyle& inherited = styles.style(parentStyle);
+        ComputedStyle style = InheritedStyle(inherited);
+        ApplyDeclarations(style, matched.ordered, inherited, context);
+        const StyleTable::StyleId id = styles.Add(std::move(style));
+        styles.Assign(node, id);
+        if (shareable) {
+            shared.Remember(parentStyle, matched.ordered, id);
         }
     }
     return styles;

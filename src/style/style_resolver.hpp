@@ -12,6 +12,7 @@
 #include "style/css_sheet.hpp"
 #include "style/rule_matching.hpp"
 #include "style/sheet_cache.hpp"
+#include "style/style_table.hpp"
 
 namespace quirelle {
 
@@ -38,11 +39,9 @@ std::vector<std::shared_ptr<const CssSheet>> DocumentSheets(const DocumentTree& 
 // <declarations>" a line, the declarations as "property:value" joined by ";".
 std::string StyleRulesDump(const std::vector<std::shared_ptr<const CssSheet>>& sheets);
 
-// A computed style for every element of the tree, indexed by node (text nodes' entries are left
-// at their defaults and are not meant to be read): the rules' declarations applied in cascade
-// order over what each element inherits from its parent. The root's font size becomes the base
-// of `rem`.
-std::vector<ComputedStyle> ComputeStyles(const DocumentTree& tree, const RuleSet& rules,
-                                         StyleContext context);
+// A computed style for every element of the tree, by node (a text node has its parent's): the
+// rules' declarations applied in cascade order over what each element inherits from its
+// parent. The root's font size becomes the base of `rem`.
+StyleTable ComputeStyles(const DocumentTree& tree, const RuleSet& rules, StyleContext context);
 
 }  // namespace quirelle

@@ -104,7 +104,7 @@ std::string Describe(const BoxTree& boxes, const DocumentTree& tree, BoxIndex in
 std::string BoxesOf(const std::string& body) {
     const DocumentTree tree =
         DocumentTree::Parse("<html><head><title>t</title></head><body>" + body + "</body></html>");
-    const std::vector<ComputedStyle> styles = StylesOf(tree);
+    const StyleTable styles(StylesOf(tree));
     const BoxTree boxes = BoxTree::Build(tree, styles);
     if (boxes.root() == kNoBox) {
         return "";
