@@ -190,4 +190,19 @@ const Settings& GtkFrontend::CurrentSettings() const {
     return current_;
 }
 
+void GtkFrontend::WhenIdle(std::function<void()> task) {
+    // The task waits for the next frame to be painted, so that the screen it would hold up is
+    // shown first; a window not on screen yet has no frames, and the task waits for idleness.
+    const auto clock = main_.get_frame_clock();
+    if (!clock) {
+        Glib::signal_idle().connect_once(std::move(task), Glib::PRIORITY_LOW);
+        return;
+    }
+    auto painted = std::make_shared<sigc::connection>();
+    *painted = clock->signal_paint().connect([painted, task = std::move(task)] {
+        painted->disconnect();
+        Glib::signal_idle().connect_once(task, Glib::PRIORITY_LOW);
+    });
+}
+
 }  // namespace quirelle

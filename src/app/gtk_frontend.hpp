@@ -43,6 +43,7 @@ class GtkFrontend : public Frontend {
     void BookOpened(const std::string& path) override;
     void ShowNote(const NotePlacement& placement) override;
     void Redraw() override { main_.pageArea().Redraw(); }
+    void WhenIdle(std::function<void()> task) override;
     const Settings& CurrentSettings() const override;
 
   private:

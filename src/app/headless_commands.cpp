@@ -32,6 +32,11 @@ class ConsoleFrontend : public HeadlessFrontend {
             std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
         }
     }
+
+    // A command draws one screen and ends: the rest of a long document, which a window lays
+    // out once its first screen is up, is never looked at. What needs all of it (a dump, a
+    // place below the first screen) has the view lay it out then.
+    void WhenIdle(std::function<void()> task) override { (void)task; }
 };
 
 // A book opened for a command: the view, its front end and what the probe said.

@@ -77,8 +77,9 @@ bool IsReplacedElement(const DocumentTree& tree, NodeIndex element) {
 
 class BoxTreeBuilder {
   public:
-    BoxTreeBuilder(BoxTree& boxes, const DocumentTree& tree, const StyleTable& styles)
-        : boxes_(boxes), tree_(tree), styles_(styles) {}
+    BoxTreeBuilder(BoxTree& boxes, const DocumentTree& tree, const StyleTable& styles,
+                   const DocumentWindow& window)
+        : boxes_(boxes), tree_(tree), styles_(styles), window_(window) {}
 
     void Build() {
         const NodeIndex root = tree_.root();
@@ -158,6 +159,21 @@ class BoxTreeBuilder {
 
     // Starts an anonymous run for inline content, going on with the inline elements that a
     // block split.
+    // The number of the list item `node`, its list's counter stepped past it.
+    int NextOrdinal(Container& container, NodeIndex node) {
+        if (const std::optional<int> value = IntegerAttribute(tree_, node, "value")) {
+            container.counter = *value;
+        }
+        const int ordinal = container.counter;
+        // A list numbered past the range of int stays at its end, as browsers clamp their
+        // counters, instead of wrapping round to the other sign.
+        if (container.step > 0 ? container.counter < std::numeric_limits<int>::max()
+                               : container.counter > std::numeric_limits<int>::min()) {
+            container.counter += container.step;
+        }
+        return ordinal;
+    }
+
     void EnsureRun(Container& container) {
         if (container.run != kNoBox) {
             return;
@@ -253,6 +269,15 @@ class BoxTreeBuilder {
 
     // Visits a child of a block container, or of an inline element inside one.
     void Visit(Container& container, NodeIndex node) {
+        if (!window_.Holds(node)) {
+            // A list item before the window still counts, so that the items in it keep their
+            // numbers.
+            if (tree_.IsElement(node) && StyleOf(node).display == CssDisplay::ListItem &&
+                StyleOf(node).floatMode == CssFloat::None) {
+                NextOrdinal(container, node);
+            }
+            return;
+        }
         if (!tree_.IsElement(node)) {
             AddText(container, node, tree_.TextOf(node));
             return;
@@ -277,16 +302,7 @@ class BoxTreeBuilder {
             if (style.display == CssDisplay::ListItem) {
                 Box& item = boxes_.boxes_[box];
                 item.listItem = true;
-                if (const std::optional<int> value = IntegerAttribute(tree_, node, "value")) {
-                    container.counter = *value;
-                }
-                item.ordinal = container.counter;
-                // A list numbered past the range of int stays at its end, as browsers clamp
-                // their counters, instead of wrapping round to the other sign.
-                if (container.step > 0 ? container.counter < std::numeric_limits<int>::max()
-                                       : container.counter > std::numeric_limits<int>::min()) {
-                    container.counter += container.step;
-                }
+                item.ordinal = NextOrdinal(container, node);
             }
             if (!replaced) {
                 BuildBlock(box, node);
@@ -447,13 +463,15 @@ class BoxTreeBuilder {
     BoxTree& boxes_;
     const DocumentTree& tree_;
     const StyleTable& styles_;
+    const DocumentWindow& window_;
     std::vector<std::pair<BoxIndex, NodeIndex>> inlineBlocks_;
     std::vector<RubyPair> rubyPairs_;
 };
 
-BoxTree BoxTree::Build(const DocumentTree& tree, const StyleTable& styles) {
+BoxTree BoxTree::Build(const DocumentTree& tree, const StyleTable& styles,
+                       const DocumentWindow& window) {
     BoxTree boxes;
-    BoxTreeBuilder(boxes, tree, styles).Build();
+    BoxTreeBuilder(boxes, tree, styles, window).Build();
     return boxes;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "document/document_tree.hpp"
+#include "layout/document_window.hpp"
 #include "style/computed_style.hpp"
 #include "style/style_table.hpp"
 
@@ -67,7 +68,9 @@ class BoxTree {
   public:
     // `styles` holds a computed style for every element of `tree`, indexed by node (the entries
     // of text nodes are not read).
-    static BoxTree Build(const DocumentTree& tree, const StyleTable& styles);
+    // Only the nodes `window` holds make boxes.
+    static BoxTree Build(const DocumentTree& tree, const StyleTable& styles,
+                         const DocumentWindow& window = {});
 
     // The root's box; an inline block's box stands outside the tree of blocks, reached from its
     // item in a line.

@@ -3,18 +3,17 @@
 #include <optional>
 #include <string>
 
+#include "layout/document_window.hpp"
 #include "style/css_sheet.hpp"
 #include "style/rule_matching.hpp"
 #include "style/user_agent_sheet.hpp"
 
 namespace quirelle {
 
-std::unique_ptr<DocumentLayout> BuildDocumentLayout(std::string_view text,
-                                                    const std::string& documentPath,
-                                                    const StyleInputs& inputs, FontCache& fonts,
-                                                    cairo_t* cr, double width,
-                                                    double viewportHeight,
-                                                    const PictureSizer& pictureSize) {
+std::unique_ptr<DocumentLayout> BuildDocumentLayout(
+    std::string_view text, const std::string& documentPath, const StyleInputs& inputs,
+    FontCache& fonts, cairo_t* cr, double width, double viewportHeight,
+    const PictureSizer& pictureSize, const LayoutExtent& extent) {
     auto layout = std::make_unique<DocumentLayout>();
     layout->width = width;
     layout->viewportHeight = viewportHeight;
@@ -53,18 +52,48 @@ std::unique_ptr<DocumentLayout> BuildDocumentLayout(std::string_view text,
     context.viewportWidth = width;
     context.viewportHeight = viewportHeight;
     layout->styles = ComputeStyles(layout->tree, rules, context);
-    layout->boxes = BoxTree::Build(layout->tree, layout->styles);
-    const LayoutInput input{layout->tree,
-                            layout->styles,
-                            layout->boxes,
-                            fonts,
-                            cr,
-                            width,
-                            documentPath,
-                            pictureSize,
-                            bookFonts ? &*bookFonts : nullptr};
-    layout->page = LayOutBoxes(input);
+    layout->documentPath = documentPath;
+    layout->bookFonts = std::move(bookFonts);
+    LayOutDocument(*layout, fonts, cr, pictureSize, extent);
     return layout;
+}
+
+void LayOutDocument(DocumentLayout& layout, FontCache& fonts, cairo_t* cr,
+                    const PictureSizer& pictureSize, const LayoutExtent& extent) {
+    const DocumentTree& tree = layout.tree;
+    const NodeIndex from = extent.fromId.empty() ? kNoNode : tree.FindId(extent.fromId);
+    // A place the document does not have is shown from the top by the whole layout, which
+    // tells so.
+    const bool whole = extent.whole || (!extent.fromId.empty() && from == kNoNode);
+    std::size_t textBytes = extent.textBytes;
+    while (true) {
+        const DocumentWindow window =
+            whole ? DocumentWindow() : DocumentWindow::Around(tree, layout.styles, from, textBytes);
+        layout.boxes = BoxTree::Build(tree, layout.styles, window);
+        const LayoutInput input{tree,
+                                layout.styles,
+                                layout.boxes,
+                                fonts,
+                                cr,
+                                layout.width,
+                                layout.documentPath,
+                                pictureSize,
+                                layout.bookFonts ? &*layout.bookFonts : nullptr};
+        layout.page = LayOutBoxes(input);
+        layout.complete = window.whole();
+        layout.startsAtTop = window.whole() || window.first() == tree.root();
+        if (layout.complete) {
+            return;
+        }
+        const double start =
+            from == kNoNode ? 0.0 : layout.page.PositionOf(tree, extent.fromId).value_or(0);
+        // The window grows until its page fills two views below the place, or holds all there
+        // is below it.
+        if (layout.page.height - start >= 2 * layout.viewportHeight || window.ReachesEnd(tree)) {
+            return;
+        }
+        textBytes = textBytes * 4 + 1;
+    }
 }
 
 }  // namespace quirelle

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -92,6 +93,9 @@ class Frontend {
     virtual bool OpenUrl(std::string_view url) = 0;
     // The view should be drawn again.
     virtual void Redraw() = 0;
+    // Runs `task` once the interface has nothing more pressing to do: after the screen that is
+    // waiting has been drawn. A front end without a loop of its own runs it at once.
+    virtual void WhenIdle(std::function<void()> task) { task(); }
 
     // The settings as they stand right now.
     virtual const Settings& CurrentSettings() const = 0;

@@ -186,6 +186,12 @@ class DocumentView {
     // width, these settings and this CSS switch (or `again` asks for it anyway). False when
     // there is nothing to lay out.
     bool LayOutShown(bool again);
+    // Lays out the rest of a long document whose first screen was laid out from a window of it
+    // (see DocumentWindow), keeping the reader's place in view; nothing when all of it is.
+    void CompleteLayout();
+    // Has CompleteLayout run once the screen is up (see Frontend::WhenIdle), for a layout of a
+    // window.
+    void CompleteLater();
     // Whether the document on display is laid out for the area, settings and switch of now.
     bool ShownLayoutIsCurrent() const;
     // What the layout of a document of this book reads besides its text: the settings, the CSS
@@ -199,7 +205,12 @@ class DocumentView {
     // margins.
     std::unique_ptr<DocumentLayout> LayOutForView(std::string_view text, cairo_t* cr,
                                                   const Settings& settings, double width,
-                                                  double height, bool fixedPage = false);
+                                                  double height, bool fixedPage = false,
+                                                  const LayoutExtent& extent = {});
+    // Lays the document on display out again over `extent`, from the tree and styles it has.
+    void LayOutShownOver(const LayoutExtent& extent);
+    // Moves the window of the document on display to the element with id `fragment`.
+    void MoveWindowTo(const std::string& fragment);
 
     // Shows document `row` of the reading order from its top, for a jump into it.
     void ShowDocumentForJump(int row);
@@ -222,6 +233,8 @@ class DocumentView {
     // What the status line shows for the link under the pointer.
     std::string hoverText_;
     std::unique_ptr<DocumentViewData> data_;
+    // Expires with the view: work left for later (see CompleteLater) checks it.
+    std::shared_ptr<const int> lifeToken_ = std::make_shared<const int>(0);
 };
 
 }  // namespace quirelle

@@ -79,6 +79,8 @@ struct DocumentViewData {
     // What RenderPage laid out last (an export page, a test's document), kept for inspection.
     std::unique_ptr<DocumentLayout> rendered;
     std::string shownPath;
+    // The id the next load of a long document starts its first window at: a jump's target.
+    std::string windowFrom;
     Settings shownSettings;
     // How `shown` sits in the view: its zoom and column. Every conversion between the view's
     // pixels and the layout goes through it.

@@ -56,6 +56,7 @@ void DocumentView::HandleKey(Key key, bool shifted) {
             ScrollTo(0.0);
             break;
         case Key::End:
+            CompleteLayout();  // the end of a first screen's window is not the document's
             ScrollTo(data_->scrollRange);
             break;
         case Key::Back:

@@ -18,6 +18,11 @@ void DocumentView::Draw(cairo_t* target, int width, int height) {
     if (data.book.archivePath.empty() || width <= 0 || height <= 0) {
         return;
     }
+    // A view reaching the end of the window of a first screen needs the rest of the document.
+    if (data.shown && !data.shown->complete &&
+        data.scrollY + data.shownScale.layoutHeight >= data.shown->page.height) {
+        CompleteLayout();
+    }
     const DocumentLayout* before = data.shown.get();
     // Another width lays the page out again: the first word in view stays at the top.
     const ReadingPlace place = ShownLayoutIsCurrent() ? ReadingPlace{} : CurrentPlace();

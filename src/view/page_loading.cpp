@@ -29,6 +29,7 @@ void ShowLoadedPage(DocumentView& view) {
     }
     data.scrollY = 0.0;
     view.LayOutShown(true);
+    view.CompleteLater();
     data.scrollRange = data.shown->page.height;
     // The links of the new page answer clicks at once, before it is first drawn.
     data.links = LinkRecordsOf(data.shown->page, 0.0, 0.0, data.shownScale.layoutHeight);
@@ -85,6 +86,7 @@ bool DocumentView::LoadPage(int index) {
     data.shownPath = href;
     ShowLoadedPage(*this);
     if (debug.debugHlink) {
+        CompleteLayout();
         WriteDump(RamPath("debug_hlink.txt"), HlinkDump(data.shown->page), DumpMode::Append);
     }
     if (!read) {
@@ -135,6 +137,8 @@ void DocumentView::GotoTarget(std::string_view target) {
         file.empty() || (row >= 0 && row == data.currentPage && data.shown &&
                          data.shownPath == data.book.documents[static_cast<std::size_t>(row)].href);
     if (!sameDocument) {
+        // A long document's first window starts at the place, so that the place shows at once.
+        data.windowFrom = fragment;
         const std::string_view name = FilePart(written);
         if (row >= 0) {
             ShowDocumentForJump(row);
@@ -173,7 +177,12 @@ void DocumentView::ScrollToFragment(const std::string& fragment) {
         ScrollTo(0.0);
         return;
     }
-    const std::optional<double> top = data.shown->page.PositionOf(data.shown->tree, fragment);
+    std::optional<double> top = data.shown->page.PositionOf(data.shown->tree, fragment);
+    if (!top && !data.shown->complete) {
+        // The place lies past the window of the first screen: the window moves to it.
+        MoveWindowTo(fragment);
+        top = data.shown->page.PositionOf(data.shown->tree, fragment);
+    }
     ScrollTo(top.value_or(0.0));
     if (!top) {
         const std::string said = "There is no place \"" + fragment + "\" in " + data.shownPath +

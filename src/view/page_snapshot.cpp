@@ -28,6 +28,7 @@ CairoSurface SnapshotPage(DocumentView& view, int page, int width, int height, d
 
 void DumpPageLayout(DocumentView& view, int page, std::ostream& out) {
     if (view.LayOutShown(false) && view.Data().shown) {
+        view.CompleteLayout();
         WritePageLayoutDump(out, view.Data().shown->page, view.Data().shown->tree, page);
     }
 }

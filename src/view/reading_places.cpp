@@ -18,6 +18,15 @@ constexpr double kScreenOverlap = 0.1;
 
 void DocumentView::ScrollTo(double y) {
     DocumentViewData& data = *data_;
+    if (data.shown && !data.shown->complete &&
+        y >= data.shown->page.height - data.shownScale.layoutHeight) {
+        // The place `y` shows goes through the rest's layout as the reader's place does: a
+        // window that starts further down has other places than the whole document.
+        data.scrollY = std::clamp(
+            y, 0.0, std::max(0.0, data.shown->page.height - data.shownScale.layoutHeight));
+        CompleteLayout();
+        y = data.scrollY;
+    }
     const double length = data.shown ? data.shown->page.height : 0.0;
     const double height = data.shownScale.layoutHeight;
     data.scrollY = std::clamp(y, 0.0, std::max(0.0, length - height));
@@ -52,6 +61,9 @@ bool DocumentView::ShowPlace(const ReadingPlace& place) {
         }
     }
     frontend_.SetActivePageRow(place.document);
+    if (place.offset > 0) {
+        CompleteLayout();
+    }
     ScrollTo(ScrollTopOfTextOffset(data.shown->page, data.shown->tree, place.offset));
     return true;
 }
@@ -94,6 +106,8 @@ void DocumentView::MoveByScreen(int direction) {
     if (!data.shown) {
         return;
     }
+    // The end of a window is not the end of the document.
+    CompleteLayout();
     const double height = data.shownScale.layoutHeight;
     const double screen = std::max(1.0, height * (1.0 - kScreenOverlap));
     const double last = std::max(0.0, data.shown->page.height - height);
