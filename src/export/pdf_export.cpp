@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,6 +40,10 @@ constexpr double kPointsPerPixel = 0.75;
 // The foot of a numbered page holds the number in this much room at least.
 constexpr double kPageNumberRoom = 28;
 constexpr double kPageNumberSize = 9;
+// A document with more text than this is laid out for its pages a part at a time, from
+// windows of about this much text: the layout of a whole long chapter, kept until its last
+// page is written, would take more memory than the rest of the export together.
+constexpr std::size_t kExportPartText = 256 * 1024;
 
 // How the rows of a document go on the PDF's pages.
 struct Sheets {
@@ -106,7 +111,8 @@ struct Sheets {
 // size, and `sheets` become its own.
 std::unique_ptr<DocumentLayout> LayOutForExport(DocumentView& view, int index, cairo_t* cr,
                                                 ArchiveBuffer& buffer, const Settings& settings,
-                                                const PdfOptions& options, Sheets& sheets) {
+                                                const PdfOptions& options, Sheets& sheets,
+                                                bool inParts) {
     DocumentViewData& data = view.Data();
     buffer.size = 0;
     buffer.data[0] = '\0';
@@ -119,14 +125,73 @@ std::unique_ptr<DocumentLayout> LayOutForExport(DocumentView& view, int index, c
         inputs.readerMargins = false;
         viewportHeight = page->height;
     }
+    LayoutExtent extent;
+    if (inParts && !sheets.fixedPage && buffer.Text().size() > 2 * kExportPartText) {
+        extent.whole = false;
+        extent.textBytes = kExportPartText;
+    }
     // Laid out under the scale it is printed at, so that its fonts are made for that scale.
     cairo_save(cr);
     cairo_identity_matrix(cr);
     cairo_scale(cr, sheets.scale, sheets.scale);
-    auto layout = BuildDocumentLayout(buffer.Text(), href, inputs, data.fonts, cr,
-                                      sheets.layoutWidth, viewportHeight, view.PictureSizes());
+    auto layout =
+        BuildDocumentLayout(buffer.Text(), href, inputs, data.fonts, cr, sheets.layoutWidth,
+                            viewportHeight, view.PictureSizes(), extent);
     cairo_restore(cr);
     return layout;
+}
+
+// The next part of a document laid out in parts, from the block that holds `from` on.
+void LayOutNextPart(DocumentView& view, DocumentLayout& layout, cairo_t* cr, const Sheets& sheets,
+                    NodeIndex from, std::size_t textBytes) {
+    LayoutExtent extent;
+    extent.whole = false;
+    extent.fromNode = from;
+    extent.textBytes = textBytes;
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_scale(cr, sheets.scale, sheets.scale);
+    LayOutDocument(layout, view.Data().fonts, cr, view.PictureSizes(), extent);
+    cairo_restore(cr);
+}
+
+// Where a part of a document laid out in parts hands over to the next: the top of the page
+// that the next part starts again, and the first word of that page, which the next part's
+// layout places as this one does (it starts at the block that holds it).
+struct PartJoin {
+    std::size_t page = 0;  // into the part's page tops
+    NodeIndex node = kNoNode;
+    std::uint32_t ink = 0;
+};
+
+// The last page of a part, other than its first, that starts with a line of the book's words;
+// none when no page does, and the part must grow.
+std::optional<PartJoin> JoinOf(const PageLayout& page, const std::vector<double>& tops) {
+    for (std::size_t sheet = tops.size(); sheet-- > 1;) {
+        const auto line =
+            std::lower_bound(page.lines.begin(), page.lines.end(), tops[sheet] - 0.01,
+                             [](const LineBox& box, double y) { return box.top < y; });
+        if (line != page.lines.end() && std::abs(line->top - tops[sheet]) < 0.01 &&
+            line->wordCount > 0 && page.words[line->firstWord].sourceNode != kNoNode) {
+            const PlacedWord& word = page.words[line->firstWord];
+            return PartJoin{sheet, word.sourceNode, word.sourceInk};
+        }
+    }
+    return std::nullopt;
+}
+
+// The top of the line that a join's word starts in the next part; the part's top when the word
+// is not found.
+double StartOfJoin(const PageLayout& page, const PartJoin& join) {
+    for (const LineBox& line : page.lines) {
+        for (std::uint32_t w = line.firstWord; w < line.firstWord + line.wordCount; ++w) {
+            const PlacedWord& word = page.words[w];
+            if (word.sourceNode == join.node && word.sourceInk == join.ink) {
+                return line.top;
+            }
+        }
+    }
+    return 0;
 }
 
 std::string Progress(const char* what, int page, int last) {
@@ -352,74 +417,122 @@ bool ExportPdfPages(DocumentView& view, const std::string& path, int from, int t
         // while this one is laid out and compressed.
         data.pictureStore.DecodeAheadForPdf(picturesOf(index + 1));
         Sheets sheets = flowing;
-        const std::unique_ptr<DocumentLayout> laidOut =
-            LayOutForExport(view, index, cr.get(), buffer, settings, options, sheets);
-        const PageLayout& document = laidOut->page;
-        data.maxPageLength = std::max(data.maxPageLength, document.height);
-        // A fixed page is one page, ending where its designer's page ends.
-        const std::vector<double> tops =
-            sheets.fixedPage ? std::vector<double>{0.0}
-            : sheets.paper   ? PageBreaks(document, sheets.rowsPerPage,
-                                          BreakRequestsOf(laidOut->tree, laidOut->styles, document))
-                             : PageBreaks(document, sheets.rowsPerPage);
-        // Each destination at the page and row its element starts on; one the document lacks
-        // at the document's start.
-        const auto placeOf = [&](double y) {
-            const auto sheet = std::upper_bound(tops.begin(), tops.end(), y) - tops.begin() - 1;
-            const double top = tops[static_cast<std::size_t>(std::max<std::ptrdiff_t>(sheet, 0))];
-            return PdfNavigation::Place{
-                pages + 1 + static_cast<int>(std::max<std::ptrdiff_t>(sheet, 0)), 0,
-                sheets.PointOf(y, top)};
-        };
-        for (const PdfNavigation::Wanted& wanted : navigation.WantedIn(index)) {
-            std::optional<double> y;
-            if (!wanted.fragment.empty()) {
-                y = document.PositionOf(laidOut->tree, wanted.fragment);
-            }
-            PdfNavigation::Place place = placeOf(y.value_or(0.0));
-            if (!y) {
-                place.y = 0;
-            }
-            navigation.SetPlace(index, wanted.fragment, place);
-        }
-        for (std::size_t sheet = 0; sheet < tops.size(); ++sheet) {
-            const double top = tops[sheet];
-            const double bottom = sheet + 1 < tops.size() ? tops[sheet + 1]
-                                  : sheets.fixedPage      ? sheets.rowsPerPage
-                                                          : std::max(document.height, top + 1);
-            const double height = sheets.paper || sheets.fixedPage
-                                      ? sheets.pageHeight
-                                      : bottom - top + sheets.marginBottom;
-            if (!sheets.paper || sheets.fixedPage) {
-                cairo_pdf_surface_set_size(pdf.get(), sheets.pageWidth, height);
-            }
-            PaintSheet(view, cr.get(), sheets, document, top, bottom);
-            ++pages;
-            for (const PdfNavigation::Wanted& wanted : navigation.WantedIn(index)) {
-                // Every destination gets its name on the page it is on.
-                const PdfNavigation::Place place =
-                    navigation.PlaceOf(index, wanted.fragment).value_or(PdfNavigation::Place{});
-                if (place.page == pages) {
-                    char attributes[160];
-                    std::snprintf(attributes, sizeof attributes, "name=%s x=%.2f y=%.2f",
-                                  TagString(wanted.name).c_str(), place.x, place.y);
-                    cairo_tag_begin(cr.get(), CAIRO_TAG_DEST, attributes);
-                    cairo_tag_end(cr.get(), CAIRO_TAG_DEST);
+        // A dump gives the whole document's places, so its document is laid out whole.
+        const std::unique_ptr<DocumentLayout> laidOut = LayOutForExport(
+            view, index, cr.get(), buffer, settings, options, sheets, dump == nullptr);
+        const DocumentTree& tree = laidOut->tree;
+        // Each destination once, on the part that holds its place.
+        std::vector<bool> placed(navigation.WantedIn(index).size(), false);
+        double start = 0;   // where this part's first page starts; above it, pages already made
+        double length = 0;  // of the parts before this one
+        std::size_t partText = kExportPartText;
+        for (;;) {
+            const PageLayout& document = laidOut->page;
+            // A fixed page is one page, ending where its designer's page ends.
+            const std::vector<double> tops =
+                sheets.fixedPage ? std::vector<double>{0.0}
+                : sheets.paper   ? PageBreaks(document, sheets.rowsPerPage,
+                                              BreakRequestsOf(tree, laidOut->styles, document), start)
+                                 : PageBreaks(document, sheets.rowsPerPage, {}, start);
+            // A part that does not reach the document's end keeps its pages but the last, which
+            // the next part starts again.
+            std::optional<PartJoin> join;
+            if (!laidOut->window.ReachesEnd(tree)) {
+                join = JoinOf(document, tops);
+                if (!join) {
+                    partText *= 4;
+                    LayOutNextPart(view, *laidOut, cr.get(), sheets, laidOut->window.first(),
+                                   partText);
+                    continue;
                 }
             }
-            // cairo 1.16 leaves the structure tree its link annotations refer to unwritten, and
-            // the file's cross-reference table broken, unless the links stand inside a structure
-            // element; one that holds drawing as well makes it fail or crash at the end.
-            cairo_tag_begin(cr.get(), "Part", "");
-            AddLinks(cr.get(), sheets, document, top, bottom, navigation, index);
-            cairo_tag_end(cr.get(), "Part");
-            if (options.PageNumbers() && !sheets.fixedPage) {
-                PaintPageNumber(cr.get(), sheets, height, pages);
+            const std::size_t made = join ? join->page : tops.size();
+            const double end = join ? tops[made] : std::numeric_limits<double>::infinity();
+            // Each destination at the page and row its element starts on; one the document
+            // lacks at the document's start.
+            const auto placeOf = [&](double y) {
+                const auto sheet =
+                    std::upper_bound(tops.begin(), tops.begin() + static_cast<std::ptrdiff_t>(made),
+                                     y) -
+                    tops.begin() - 1;
+                const double top =
+                    tops[static_cast<std::size_t>(std::max<std::ptrdiff_t>(sheet, 0))];
+                return PdfNavigation::Place{
+                    pages + 1 + static_cast<int>(std::max<std::ptrdiff_t>(sheet, 0)), 0,
+                    sheets.PointOf(std::max(y, top), top)};
+            };
+            const std::vector<PdfNavigation::Wanted>& wanted = navigation.WantedIn(index);
+            for (std::size_t w = 0; w < wanted.size(); ++w) {
+                if (placed[w]) {
+                    continue;
+                }
+                const NodeIndex node =
+                    wanted[w].fragment.empty() ? kNoNode : tree.FindId(wanted[w].fragment);
+                std::optional<double> y;
+                if (node != kNoNode) {
+                    y = document.PositionOf(tree, wanted[w].fragment);
+                }
+                if (y ? *y >= end
+                      : node != kNoNode &&
+                            !(laidOut->window.Holds(node) && node >= laidOut->window.first())) {
+                    continue;  // a later part's
+                }
+                PdfNavigation::Place place = placeOf(y.value_or(start));
+                if (!y && start == 0) {
+                    place.y = 0;
+                }
+                navigation.SetPlace(index, wanted[w].fragment, place);
+                placed[w] = true;
             }
-            cairo_show_page(cr.get());
+            for (std::size_t sheet = 0; sheet < made; ++sheet) {
+                const double top = tops[sheet];
+                const double bottom = sheet + 1 < tops.size() ? tops[sheet + 1]
+                                      : sheets.fixedPage      ? sheets.rowsPerPage
+                                                              : std::max(document.height, top + 1);
+                const double height = sheets.paper || sheets.fixedPage
+                                          ? sheets.pageHeight
+                                          : bottom - top + sheets.marginBottom;
+                if (!sheets.paper || sheets.fixedPage) {
+                    cairo_pdf_surface_set_size(pdf.get(), sheets.pageWidth, height);
+                }
+                PaintSheet(view, cr.get(), sheets, document, top, bottom);
+                ++pages;
+                for (const PdfNavigation::Wanted& destination : wanted) {
+                    // Every destination gets its name on the page it is on.
+                    const PdfNavigation::Place place =
+                        navigation.PlaceOf(index, destination.fragment)
+                            .value_or(PdfNavigation::Place{});
+                    if (place.page == pages) {
+                        char attributes[160];
+                        std::snprintf(attributes, sizeof attributes, "name=%s x=%.2f y=%.2f",
+                                      TagString(destination.name).c_str(), place.x, place.y);
+                        cairo_tag_begin(cr.get(), CAIRO_TAG_DEST, attributes);
+                        cairo_tag_end(cr.get(), CAIRO_TAG_DEST);
+                    }
+                }
+                // cairo 1.16 leaves the structure tree its link annotations refer to unwritten,
+                // and the file's cross-reference table broken, unless the links stand inside a
+                // structure element; one that holds drawing as well makes it fail or crash at
+                // the end.
+                cairo_tag_begin(cr.get(), "Part", "");
+                AddLinks(cr.get(), sheets, document, top, bottom, navigation, index);
+                cairo_tag_end(cr.get(), "Part");
+                if (options.PageNumbers() && !sheets.fixedPage) {
+                    PaintPageNumber(cr.get(), sheets, height, pages);
+                }
+                cairo_show_page(cr.get());
+            }
+            if (!join) {
+                data.maxPageLength = std::max(data.maxPageLength, length + document.height - start);
+                break;
+            }
+            length += end - start;
+            partText = kExportPartText;
+            LayOutNextPart(view, *laidOut, cr.get(), sheets, join->node, partText);
+            start = StartOfJoin(laidOut->page, *join);
         }
         if (dump != nullptr) {
-            WritePageLayoutDump(*dump, document, laidOut->tree, index);
+            WritePageLayoutDump(*dump, laidOut->page, tree, index);
         }
         frontend.SetStatus(Progress("Export page as PDF...", index, data.book.documentCount - 1));
     }

@@ -61,7 +61,7 @@ std::unique_ptr<DocumentLayout> BuildDocumentLayout(
 void LayOutDocument(DocumentLayout& layout, FontCache& fonts, cairo_t* cr,
                     const PictureSizer& pictureSize, const LayoutExtent& extent) {
     const DocumentTree& tree = layout.tree;
-    const NodeIndex from = extent.fromId.empty() ? kNoNode : tree.FindId(extent.fromId);
+    const NodeIndex from = extent.fromId.empty() ? extent.fromNode : tree.FindId(extent.fromId);
     // A place the document does not have is shown from the top by the whole layout, which
     // tells so.
     const bool whole = extent.whole || (!extent.fromId.empty() && from == kNoNode);
@@ -80,13 +80,14 @@ void LayOutDocument(DocumentLayout& layout, FontCache& fonts, cairo_t* cr,
                                 pictureSize,
                                 layout.bookFonts ? &*layout.bookFonts : nullptr};
         layout.page = LayOutBoxes(input);
+        layout.window = window;
         layout.complete = window.whole();
         layout.startsAtTop = window.whole() || window.first() == tree.root();
         if (layout.complete) {
             return;
         }
         const double start =
-            from == kNoNode ? 0.0 : layout.page.PositionOf(tree, extent.fromId).value_or(0);
+            extent.fromId.empty() ? 0.0 : layout.page.PositionOf(tree, extent.fromId).value_or(0);
         // The window grows until its page fills two views below the place, or holds all there
         // is below it.
         if (layout.page.height - start >= 2 * layout.viewportHeight || window.ReachesEnd(tree)) {

@@ -12,6 +12,7 @@
 #include "layout/book_fonts.hpp"
 #include "layout/box_layout.hpp"
 #include "layout/box_tree.hpp"
+#include "layout/document_window.hpp"
 #include "layout/page_layout.hpp"
 #include "platform/settings.hpp"
 #include "style/computed_style.hpp"
@@ -40,8 +41,10 @@ struct StyleInputs {
 // document, a window around its place (see DocumentWindow).
 struct LayoutExtent {
     bool whole = true;
-    // The window starts at the block holding the element with this id; empty: at the top.
+    // The window starts at the block holding the element with this id; empty: at the block
+    // holding `fromNode`, or at the top for kNoNode.
     std::string fromId;
+    NodeIndex fromNode = kNoNode;
     // About this much text from there.
     std::size_t textBytes = 0;
 };
@@ -62,6 +65,8 @@ struct DocumentLayout {
     // Whether the page's places are the whole document's: false for a window that begins
     // further down, whose page starts where the window does.
     bool startsAtTop = true;
+    // What of the tree the page holds.
+    DocumentWindow window;
     // What a later layout of the same tree and styles needs (see LayOutDocument).
     std::string documentPath;
     std::optional<DocumentFonts> bookFonts;

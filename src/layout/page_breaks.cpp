@@ -153,9 +153,9 @@ BreakRequests BreakRequestsOf(const DocumentTree& tree, const StyleTable& styles
     return requests;
 }
 
-std::vector<double> PageBreaks(const PageLayout& page, double limit,
-                               const BreakRequests& requests) {
-    std::vector<double> tops{0.0};
+std::vector<double> PageBreaks(const PageLayout& page, double limit, const BreakRequests& requests,
+                               double start) {
+    std::vector<double> tops{start};
     if (!(limit > 0) || !std::isfinite(page.height)) {
         return tops;
     }
@@ -186,7 +186,7 @@ std::vector<double> PageBreaks(const PageLayout& page, double limit,
         }
     }
     auto forced = requests.forced.begin();
-    double top = 0;
+    double top = start;
     for (;;) {
         while (forced != requests.forced.end() && *forced <= top + kSlack) {
             ++forced;

@@ -35,6 +35,8 @@ BreakRequests BreakRequestsOf(const DocumentTree& tree, const StyleTable& styles
 // PageBreaks for printed pages: as above, and a page also starts at every forced break that
 // follows something on the page, and ends before a kept span that would cross its foot when the
 // span fits on a page. Where keeping a span would leave no room at all, the lines alone decide.
-std::vector<double> PageBreaks(const PageLayout& page, double limit, const BreakRequests& requests);
+// The first page starts at `start`: what lies above it is on pages already made.
+std::vector<double> PageBreaks(const PageLayout& page, double limit, const BreakRequests& requests,
+                               double start = 0);
 
 }  // namespace quirelle
