@@ -157,8 +157,6 @@ class BoxTreeBuilder {
         ++boxes_.boxes_[container.run].itemCount;
     }
 
-    // Starts an anonymous run for inline content, going on with the inline elements that a
-    // block split.
     // The number of the list item `node`, its list's counter stepped past it.
     int NextOrdinal(Container& container, NodeIndex node) {
         if (const std::optional<int> value = IntegerAttribute(tree_, node, "value")) {
@@ -174,6 +172,8 @@ class BoxTreeBuilder {
         return ordinal;
     }
 
+    // Starts an anonymous run for inline content, going on with the inline elements that a
+    // block split.
     void EnsureRun(Container& container) {
         if (container.run != kNoBox) {
             return;

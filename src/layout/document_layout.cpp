@@ -81,9 +81,7 @@ void LayOutDocument(DocumentLayout& layout, FontCache& fonts, cairo_t* cr,
                                 layout.bookFonts ? &*layout.bookFonts : nullptr};
         layout.page = LayOutBoxes(input);
         layout.window = window;
-        layout.complete = window.whole();
-        layout.startsAtTop = window.whole() || window.first() == tree.root();
-        if (layout.complete) {
+        if (window.whole()) {
             return;
         }
         const double start =

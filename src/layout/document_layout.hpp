@@ -59,17 +59,18 @@ struct DocumentLayout {
     PageLayout page;
     double width = 0;
     double viewportHeight = 0;
-    // False for a window's layout: the page holds only part of the document, and its length
-    // and places are those of that part.
-    bool complete = true;
-    // Whether the page's places are the whole document's: false for a window that begins
-    // further down, whose page starts where the window does.
-    bool startsAtTop = true;
     // What of the tree the page holds.
     DocumentWindow window;
     // What a later layout of the same tree and styles needs (see LayOutDocument).
     std::string documentPath;
     std::optional<DocumentFonts> bookFonts;
+
+    // False for a window's layout: the page holds only part of the document, and its length
+    // and places are those of that part.
+    bool complete() const { return window.whole(); }
+    // Whether the page's places are the whole document's: false for a window that begins
+    // further down, whose page starts where the window does.
+    bool startsAtTop() const { return window.whole() || window.first() == tree.root(); }
 };
 
 // Parses `text`, resolves its styles, builds its boxes and lays them out `width` wide, for a

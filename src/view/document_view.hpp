@@ -192,6 +192,9 @@ class DocumentView {
     // Has CompleteLayout run once the screen is up (see Frontend::WhenIdle), for a layout of a
     // window.
     void CompleteLater();
+    // Whether a view scrolled to `y` reaches the end of a window's layout, where the rest of
+    // the document must follow.
+    bool ReachesWindowEnd(double y) const;
     // Whether the document on display is laid out for the area, settings and switch of now.
     bool ShownLayoutIsCurrent() const;
     // What the layout of a document of this book reads besides its text: the settings, the CSS

@@ -19,8 +19,7 @@ void DocumentView::Draw(cairo_t* target, int width, int height) {
         return;
     }
     // A view reaching the end of the window of a first screen needs the rest of the document.
-    if (data.shown && !data.shown->complete &&
-        data.scrollY + data.shownScale.layoutHeight >= data.shown->page.height) {
+    if (ReachesWindowEnd(data.scrollY)) {
         CompleteLayout();
     }
     const DocumentLayout* before = data.shown.get();

@@ -178,7 +178,7 @@ void DocumentView::ScrollToFragment(const std::string& fragment) {
         return;
     }
     std::optional<double> top = data.shown->page.PositionOf(data.shown->tree, fragment);
-    if (!top && !data.shown->complete) {
+    if (!top && !data.shown->complete()) {
         // The place lies past the window of the first screen: the window moves to it.
         MoveWindowTo(fragment);
         top = data.shown->page.PositionOf(data.shown->tree, fragment);

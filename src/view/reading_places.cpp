@@ -18,8 +18,7 @@ constexpr double kScreenOverlap = 0.1;
 
 void DocumentView::ScrollTo(double y) {
     DocumentViewData& data = *data_;
-    if (data.shown && !data.shown->complete &&
-        y >= data.shown->page.height - data.shownScale.layoutHeight) {
+    if (ReachesWindowEnd(y)) {
         // The place `y` shows goes through the rest's layout as the reader's place does: a
         // window that starts further down has other places than the whole document.
         data.scrollY = std::clamp(

@@ -130,7 +130,7 @@ void DocumentView::MoveWindowTo(const std::string& fragment) {
 }
 
 void DocumentView::CompleteLater() {
-    if (!data_->shown->complete) {
+    if (!data_->shown->complete()) {
         frontend_.WhenIdle([this, alive = std::weak_ptr<const int>(lifeToken_)] {
             if (!alive.expired()) {
                 CompleteLayout();
@@ -139,14 +139,20 @@ void DocumentView::CompleteLater() {
     }
 }
 
+bool DocumentView::ReachesWindowEnd(double y) const {
+    const DocumentViewData& data = *data_;
+    return data.shown && !data.shown->complete() &&
+           y + data.shownScale.layoutHeight >= data.shown->page.height;
+}
+
 void DocumentView::CompleteLayout() {
     DocumentViewData& data = *data_;
-    if (!data.shown || data.shown->complete) {
+    if (!data.shown || data.shown->complete()) {
         return;
     }
     // A window from the top has the whole layout's places; one from further down is placed
     // anew by the first word in view.
-    const bool samePlaces = data.shown->startsAtTop;
+    const bool samePlaces = data.shown->startsAtTop();
     const ReadingPlace place = CurrentPlace();
     LayOutShownOver(LayoutExtent{});
     const double lowest = std::max(0.0, data.scrollRange - data.shownScale.layoutHeight);

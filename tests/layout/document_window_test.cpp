@@ -118,8 +118,8 @@ TEST(DocumentWindow, LaysOutWhatItHoldsAsTheWholeDocumentDoes) {
             }
         }
         const PageLayout& page = window.page();
-        EXPECT_FALSE(window.layout->complete) << c.name;
-        EXPECT_EQ(window.layout->startsAtTop, c.from.empty()) << c.name;
+        EXPECT_FALSE(window.layout->complete()) << c.name;
+        EXPECT_EQ(window.layout->startsAtTop(), c.from.empty()) << c.name;
         EXPECT_LT(page.lines.size(), whole.page().lines.size() / 2) << c.name;
         EXPECT_GE(page.height, 2 * 800) << c.name << ": the window grows to fill two views";
         ASSERT_FALSE(page.words.empty()) << c.name;
@@ -147,8 +147,8 @@ TEST(DocumentWindow, LaysOutTheWholeDocumentWhereAWindowWouldNotHelp) {
         LaidPage whole = LayOutBody(c.body);
         LaidPage window = LayOutBody(c.body);
         Window(window, c.from, c.textBytes);
-        EXPECT_TRUE(window.layout->complete) << c.name;
-        EXPECT_TRUE(window.layout->startsAtTop) << c.name;
+        EXPECT_TRUE(window.layout->complete()) << c.name;
+        EXPECT_TRUE(window.layout->startsAtTop()) << c.name;
         EXPECT_EQ(window.page().height, whole.page().height) << c.name;
     }
 }
@@ -160,7 +160,7 @@ TEST(DocumentWindow, AWindowNearTheEndHoldsAllThatFollows) {
     ASSERT_FALSE(page.words.empty());
     EXPECT_EQ(page.WordText(page.words.front()), "Start299");
     EXPECT_EQ(page.WordText(page.words.back()), "are.");
-    EXPECT_FALSE(window.layout->complete) << "it does not hold the paragraphs above";
+    EXPECT_FALSE(window.layout->complete()) << "it does not hold the paragraphs above";
 }
 
 TEST(DocumentWindow, IsNeverCutInsideATableOrAFloat) {

@@ -63,7 +63,7 @@ class LongDocumentTest : public ::testing::Test {
     }
 
     std::string TopWord() const { return testing::TopWordInView(view_.Data()); }
-    bool Complete() const { return view_.Data().shown->complete; }
+    bool Complete() const { return view_.Data().shown->complete(); }
 
     testing::TempDir dir_;
     std::filesystem::path book_;
