@@ -45,14 +45,25 @@ def median_size(words):
 
 
 def align(browser, reader):
-    """Pairs (browser word, reader word) of equal text, in order, as difflib finds them."""
-    matcher = difflib.SequenceMatcher(None, [w.text for w in browser], [w.text for w in reader],
-                                      autojunk=False)
-    pairs = []
-    for block in matcher.get_matching_blocks():
-        for k in range(block.size):
-            pairs.append((browser[block.a + k], reader[block.b + k]))
-    return pairs
+    """Pairs (browser word, reader word) of equal text, in order, as difflib finds them. Words
+    that one side puts elsewhere in its order (a table's footer, which the browser gives in the
+    markup's order and the reader where it is drawn, after the body) are paired in a second
+    pass over the words the first left."""
+    def matched(a, b):
+        matcher = difflib.SequenceMatcher(None, [w.text for w in a], [w.text for w in b],
+                                          autojunk=False)
+        return [(block.a + k, block.b + k) for block in matcher.get_matching_blocks()
+                for k in range(block.size)]
+
+    pairs = matched(browser, reader)
+    taken_browser = {i for i, _ in pairs}
+    taken_reader = {j for _, j in pairs}
+    rest_browser = [i for i in range(len(browser)) if i not in taken_browser]
+    rest_reader = [j for j in range(len(reader)) if j not in taken_reader]
+    for i, j in matched([browser[i] for i in rest_browser], [reader[j] for j in rest_reader]):
+        pairs.append((rest_browser[i], rest_reader[j]))
+    pairs.sort()
+    return [(browser[i], reader[j]) for i, j in pairs]
 
 
 def compare(browser, reader, examples=3):
@@ -62,7 +73,12 @@ def compare(browser, reader, examples=3):
     score.block_starts = sum(1 for w in browser if w.block_start)
     browser_median = median_size(browser)
     reader_median = median_size(reader)
-    for ours, theirs in align(browser, reader):
+    pairs = align(browser, reader)
+    aligned = {id(ours) for ours, _ in pairs}
+    lost = [w.text for w in browser if w.block_start and id(w) not in aligned]
+    for text in lost[:examples]:
+        score.misses.append(("block", text, ("placed", "lost")))
+    for ours, theirs in pairs:
         score.aligned += 1
         ours_relative = ours.size / browser_median
         theirs_relative = theirs.size / reader_median

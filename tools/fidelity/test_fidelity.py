@@ -102,6 +102,14 @@ class CompareTest(unittest.TestCase):
             ("lost block start counts", plain, [word("b"), word("c", x=40)],
              {"aligned": 2, "blocks": 50.0}),
             ("nothing aligned", plain, [word("z")], {"aligned": 0, "all": None, "blocks": 0.0}),
+            # A table's footer: the browser gives it in the markup's order, the reader after
+            # the body, where both draw it.
+            ("moved block still aligned",
+             [word("head", block_start=True), word("foot", x=5, block_start=True), word("f2"),
+              word("body", x=9, block_start=True), word("b2"), word("b3")],
+             [word("head"), word("body", x=9), word("b2"), word("b3"), word("foot", x=5),
+              word("f2")],
+             {"aligned": 6, "blocks": 100.0}),
         ]
         for name, ours, theirs, expected in cases_table:
             with self.subTest(name):
