@@ -182,6 +182,7 @@ class Layouter {
             probe.nested_ = true;
             probe.shrinkDepth_ = shrinkDepth_ + 1;
             probe.bfcRoot_ = index;
+            probe.rootPercentBase_ = available;
             probe.clampRoot_ = clamp;
             // Lines set flush left, or a centred line would count its left gap as content.
             probe.measuring_ = true;
@@ -202,6 +203,7 @@ class Layouter {
         layouter.nested_ = true;
         layouter.shrinkDepth_ = shrinkDepth_ + 1;
         layouter.bfcRoot_ = index;
+        layouter.rootPercentBase_ = available;
         layouter.clampRoot_ = clamp;
         if (std::isfinite(marginHeight)) {
             layouter.rootBorderHeight_ = std::max(0.0, marginHeight - marginTop - marginBottom);
@@ -436,27 +438,30 @@ class Layouter {
     }
 
     // The used width of a block and its left margin, from its containing block's width.
+    // `percentBase` is the width percentages refer to, where it is not `containingWidth`: an
+    // inline block is laid out in the width it shrank to, but its percentages are of the box
+    // around it. Its auto margins are 0 (`centre` false), as they are for every shrunk box.
     void HorizontalBox(const ComputedStyle& style, double containingWidth, double& marginLeft,
-                       double& borderBoxWidth) const {
-        const double chrome = UsedBorderWidth(style, BoxSide::Left) +
-                              UsedBorderWidth(style, BoxSide::Right) +
-                              Resolve(style.paddingLeft, containingWidth) +
-                              Resolve(style.paddingRight, containingWidth);
+                       double& borderBoxWidth, double percentBase, bool centre) const {
+        const double chrome =
+            UsedBorderWidth(style, BoxSide::Left) + UsedBorderWidth(style, BoxSide::Right) +
+            Resolve(style.paddingLeft, percentBase) + Resolve(style.paddingRight, percentBase);
         const bool leftAuto = style.marginLeft.unit == LengthUnit::Auto;
         const bool rightAuto = style.marginRight.unit == LengthUnit::Auto;
-        double left = Resolve(style.marginLeft, containingWidth);
-        double right = Resolve(style.marginRight, containingWidth);
+        double left = Resolve(style.marginLeft, percentBase);
+        double right = Resolve(style.marginRight, percentBase);
         double content = containingWidth - left - right - chrome;
         if (style.width.unit != LengthUnit::Auto) {
-            content = Resolve(style.width, containingWidth);
+            content = Resolve(style.width, percentBase);
         }
         if (style.maxWidth.unit != LengthUnit::None) {
-            content = std::min(content, Resolve(style.maxWidth, containingWidth, content));
+            content = std::min(content, Resolve(style.maxWidth, percentBase, content));
         }
-        content = std::max(content, Resolve(style.minWidth, containingWidth));
+        content = std::max(content, Resolve(style.minWidth, percentBase));
         content = std::max(content, 0.0);
         const double free = containingWidth - content - chrome - left - right;
-        if (style.width.unit != LengthUnit::Auto || style.maxWidth.unit != LengthUnit::None) {
+        if (centre &&
+            (style.width.unit != LengthUnit::Auto || style.maxWidth.unit != LengthUnit::None)) {
             if (leftAuto && rightAuto) {
                 left += std::max(free, 0.0) / 2;
             } else if (leftAuto) {
@@ -477,9 +482,13 @@ class Layouter {
         }
         double marginLeft = 0;
         double width = containingWidth;
+        // An inline block's, a float's or a positioned box's own box, laid out apart.
+        const bool shrunkRoot = nested_ && index == bfcRoot_;
+        const double percentBase =
+            shrunkRoot && std::isfinite(rootPercentBase_) ? rootPercentBase_ : containingWidth;
         // A table cell fills the columns it was given, whatever width it asked for.
         if (HasOwnElement(index) && index != bareBox_) {
-            HorizontalBox(style, containingWidth, marginLeft, width);
+            HorizontalBox(style, containingWidth, marginLeft, width, percentBase, !shrunkRoot);
             if (index == bfcRoot_ && clampRoot_) {
                 width = std::min(width, std::max(0.0, containingWidth - marginLeft));
             }
@@ -488,14 +497,14 @@ class Layouter {
         const bool own = HasOwnElement(index);
         const double borderLeft = own ? UsedBorderWidth(style, BoxSide::Left) : 0;
         const double borderTop = own ? BorderTop(style) : 0;
-        const double paddingLeft = own ? Resolve(style.paddingLeft, containingWidth) : 0;
-        const double paddingTop = own ? Resolve(style.paddingTop, containingWidth) : 0;
-        const double paddingBottom = own ? Resolve(style.paddingBottom, containingWidth) : 0;
+        const double paddingLeft = own ? Resolve(style.paddingLeft, percentBase) : 0;
+        const double paddingTop = own ? Resolve(style.paddingTop, percentBase) : 0;
+        const double paddingBottom = own ? Resolve(style.paddingBottom, percentBase) : 0;
         const double contentX = left + borderLeft + paddingLeft;
         const double contentWidth =
             std::max(0.0, width - borderLeft - paddingLeft -
                               (own ? UsedBorderWidth(style, BoxSide::Right) +
-                                         Resolve(style.paddingRight, containingWidth)
+                                         Resolve(style.paddingRight, percentBase)
                                    : 0));
         const double contentTop = y + borderTop + paddingTop;
         // A box moved, cut or holding positioned boxes keeps where its own items start.
@@ -1728,6 +1737,7 @@ class Layouter {
         const std::string_view name = in_.tree.LocalName(element);
         double naturalWidth = 300;
         double naturalHeight = 150;
+        bool ratioOnly = false;
         if (name == "img") {
             picture.kind = PlacedPicture::Kind::Raster;
             // A picture that cannot be had takes only the room its attributes or style give.
@@ -1739,6 +1749,7 @@ class Layouter {
                     if (const std::optional<PictureSize> size = in_.pictureSize(*path)) {
                         naturalWidth = size->width;
                         naturalHeight = size->height;
+                        ratioOnly = size->ratioOnly;
                     }
                 }
             }
@@ -1771,6 +1782,12 @@ class Layouter {
             height = *width * ratio;
         } else if (height && !width) {
             width = ratio > 0 ? *height / ratio : *height;
+        } else if (!width && !height && ratioOnly) {
+            // A picture with a shape and no size fills its line, as in a browser; measured for
+            // a box that shrinks to its content, it asks for the default 300 x 150 it fits in,
+            // so that it never widens the box beyond its text.
+            width = measuring_ ? std::min(300.0, 150.0 / ratio) : available;
+            height = *width * ratio;
         } else if (!width && !height) {
             width = naturalWidth;
             height = naturalHeight;
@@ -2935,6 +2952,8 @@ class Layouter {
     // root's, or an inline block's or float's laid out apart.
     FloatArea floats_;
     BoxIndex bfcRoot_ = kNoBox;
+    // The width of the box around that root, which its percentages refer to; NaN for the page.
+    double rootPercentBase_ = std::numeric_limits<double>::quiet_NaN();
     bool clampRoot_ = false;
     std::unordered_map<cairo_scaled_font_t*, std::uint32_t> fontIndex_;
     // The base direction of the lines being laid out.

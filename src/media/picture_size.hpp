@@ -6,6 +6,9 @@ namespace quirelle {
 struct PictureSize {
     int width = 0;
     int height = 0;
+    // The picture gives only its shape (an SVG with a viewBox and no width or height): the
+    // sides above are its viewBox's, and a page sizes it to the room it is given instead.
+    bool ratioOnly = false;
 
     long long Pixels() const { return static_cast<long long>(width) * height; }
     bool operator==(const PictureSize&) const = default;

@@ -36,7 +36,7 @@ PictureSize IntrinsicSize(const SvgLibrary& rsvg, RsvgHandle* handle) {
     rsvg.intrinsicDimensions(handle, &hasWidth, &lengthWidth, &hasHeight, &lengthHeight,
                              &hasViewBox, &viewBox);
     if (hasViewBox) {
-        return PictureSize{PixelSide(viewBox.width), PixelSide(viewBox.height)};
+        return PictureSize{PixelSide(viewBox.width), PixelSide(viewBox.height), true};
     }
     return {};
 }

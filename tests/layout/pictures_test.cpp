@@ -31,6 +31,10 @@ class PicturesTest : public LayoutFixture {
             {"OEBPS/Images/cut.png", png.substr(0, 60)},
             {"OEBPS/Images/broken.png", "no picture at all"},
             {"OEBPS/Images/giant.png", PngClaimingSize(100000, 100000)},
+            // A shape and no size: a viewBox alone, as signatures and ornaments often are.
+            {"OEBPS/Images/shape.svg",
+             R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 40 10">)"
+             R"(<rect width="40" height="10" fill="#00ff00"/></svg>)"},
         };
         const auto book = dir_ / "pictures.epub";
         WriteArchive(
@@ -47,7 +51,8 @@ class PicturesTest : public LayoutFixture {
                          pictures[5],
                          pictures[6],
                          pictures[7],
-                         pictures[8]}));
+                         pictures[8],
+                         pictures[9]}));
         ASSERT_TRUE(view_.OpenBook(book.string()));
     }
 
@@ -133,6 +138,32 @@ TEST_F(PicturesTest, APictureThatCannotBeHadTakesNoRoom) {
         EXPECT_EQ(Record(0).width, 0.0);
         EXPECT_EQ(Record(0).height, 0.0);
     }
+}
+
+TEST_F(PicturesTest, APictureWithOnlyAShapeFillsTheRoomItHas) {
+    const double text = TextWidth();
+    // Its line, however small its viewBox.
+    RenderBody(R"(<p><img src="../Images/shape.svg"/></p>)");
+    EXPECT_NEAR(Record(0).width, text, 1e-9);
+    EXPECT_NEAR(Record(0).height, text / 4, 1e-9);
+    // In a box that shrinks to its content it asks for no more than 300 pixels, so the text
+    // beside it decides; the box is centred by the line's alignment, its auto margins being 0,
+    // and its percentage limit is of the text, not of the width it shrank to.
+    RenderBody(R"(<div style="text-align:center"><div style="display:inline-block;)"
+               R"( margin:auto; max-width:90%; text-align:left"><img src="../Images/shape.svg"/>)"
+               R"(<br/>a line of text that runs wider than the picture asks</div></div>)");
+    const PlacedPicture shape = Record(0);
+    const PageLayout* page = RenderedPage();
+    ASSERT_TRUE(page != nullptr);
+    ASSERT_FALSE(page->lines.empty());
+    const LineBox& last = page->lines.back();
+    EXPECT_GT(last.width, 300.0) << "the text must be what widens the box";
+    EXPECT_NEAR(shape.width, last.width, 1.0) << "the picture fills the box its text made";
+    EXPECT_NEAR(shape.x, last.x, 1e-9);
+    const double margin = settings().HorizontalMarginValue();
+    EXPECT_NEAR(shape.x - margin, 500 - margin - (shape.x + shape.width), 1.5)
+        << "the box is centred";
+    EXPECT_EQ(page->lines.size(), 3u) << "its text stays on one line";
 }
 
 TEST_F(PicturesTest, APercentageWidthIsOfTheText) {

@@ -160,9 +160,10 @@ TEST(SvgPictureTest, SizeComesFromWidthAndHeightElseTheViewBox) {
     const Case cases[] = {
         {R"(<svg xmlns="http://www.w3.org/2000/svg" width="120" height="80"/>)", {120, 80}},
         {R"(<svg xmlns="http://www.w3.org/2000/svg" width="1in" height="0.5in"/>)", {96, 48}},
-        // The usual cover page: percentages, and a viewBox that says the shape.
+        // The usual cover page: percentages, and a viewBox that says the shape and no size.
         {R"(<svg xmlns="http://www.w3.org/2000/svg" width="100%" height="100%" viewBox="0 0 600 800"/>)",
-         {600, 800}},
+         {600, 800, true}},
+        {R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 1865 342"/>)", {1865, 342, true}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.markup);
