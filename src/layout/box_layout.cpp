@@ -110,17 +110,22 @@ FamilyChooser& Families() {
     return chooser;
 }
 
-// One piece of a line: a cluster of shaped text, an inline picture, or a forced break.
+// One piece of a line: clusters of shaped text, an inline picture, or a forced break. The
+// clusters of a piece are those of a word (or of its part between two break opportunities) in
+// one font, left to right: a line breaks only between pieces, but for a word longer than the
+// line, whose piece is then cut in two.
 struct Piece {
     enum class Kind : std::uint8_t { Cluster, Picture, Break, InlineBlock, Float, Positioned };
     Kind kind = Kind::Cluster;
-    std::uint32_t run = 0;  // into the block's shaped runs
+    std::uint8_t clusters = 1;  // how many clusters, from `cluster` on
+    std::uint32_t run = 0;      // into the block's shaped runs
     std::uint32_t cluster = 0;
     NodeIndex element = kNoNode;  // whose style draws it
     double advance = 0;
     double shift = 0;  // how far vertical-align raises it
     bool blank = false;
     bool breakBefore = false;
+    std::uint8_t level = 0;         // a cluster's bidirectional embedding level
     int link = -1;                  // into the block's link targets
     std::uint32_t picture = 0;      // into the block's pictures, or its inline blocks
     std::uint32_t decorations = 0;  // into the block's decoration sets
@@ -1970,20 +1975,30 @@ class Layouter {
         ShapedRun& run = text.runs.back();
         ShapeRun(in_.fonts, in_.cr, font, part, level, {}, run);
         const auto runIndex = static_cast<std::uint32_t>(text.runs.size() - 1);
+        const std::size_t firstPiece = text.pieces.size();
         for (std::uint32_t c = 0; c < run.clusters.size(); ++c) {
             const ShapedCluster& cluster = run.clusters[c];
+            // A cluster goes on the word before it where no line may break between them.
+            if (text.pieces.size() > firstPiece && !cluster.blank && !cluster.breakBefore &&
+                cluster.level == 0) {
+                Piece& last = text.pieces.back();
+                const ShapedCluster& before = run.clusters[last.cluster];
+                if (!last.blank && last.level == 0 && before.font == cluster.font &&
+                    last.clusters < UINT8_MAX) {
+                    last.advance += ClusterAdvance(cluster, style);
+                    ++last.clusters;
+                    continue;
+                }
+            }
             Piece piece;
             piece.kind = Piece::Kind::Cluster;
             piece.run = runIndex;
             piece.cluster = c;
             piece.element = element;
-            piece.advance = cluster.advance +
-                            (cluster.glyphCount > 0 || cluster.blank ? style.letterSpacing : 0.0);
-            if (cluster.blank) {
-                piece.advance += style.wordSpacing;
-            }
+            piece.advance = ClusterAdvance(cluster, style);
             piece.blank = cluster.blank;
             piece.breakBefore = cluster.breakBefore;
+            piece.level = cluster.level;
             piece.link = link;
             piece.decorations = decoration;
             piece.shift = shift;
@@ -1991,6 +2006,50 @@ class Layouter {
             const std::size_t first = partStart + cluster.firstCharacter;
             piece.ink = first < inkBefore.size() ? inkBefore[first] : ink;
             text.pieces.push_back(piece);
+        }
+    }
+
+    // How far a cluster moves the pen, its letter and word spacing included.
+    static double ClusterAdvance(const ShapedCluster& cluster, const ComputedStyle& style) {
+        double advance =
+            cluster.advance + (cluster.glyphCount > 0 || cluster.blank ? style.letterSpacing : 0.0);
+        if (cluster.blank) {
+            advance += style.wordSpacing;
+        }
+        return advance;
+    }
+
+    // Cuts the word piece at `index` after its first `count` clusters, where a word longer
+    // than its line is broken; the marks after it move with the pieces.
+    void CutPiece(BlockText& text, std::size_t index, std::uint8_t count) {
+        Piece& piece = text.pieces[index];
+        const ShapedRun& run = text.runs[piece.run];
+        const ComputedStyle& style = in_.styles[piece.element];
+        Piece rest = piece;
+        rest.cluster = piece.cluster + count;
+        rest.clusters = static_cast<std::uint8_t>(piece.clusters - count);
+        rest.breakBefore = false;
+        piece.clusters = count;
+        piece.advance = 0;
+        for (std::uint32_t c = piece.cluster; c < rest.cluster; ++c) {
+            piece.advance += ClusterAdvance(run.clusters[c], style);
+        }
+        rest.advance = 0;
+        for (std::uint32_t c = rest.cluster; c < rest.cluster + rest.clusters; ++c) {
+            rest.advance += ClusterAdvance(run.clusters[c], style);
+        }
+        // The ink before the rest's first cluster: the piece's ink and the characters other
+        // than white space it holds before it (a word piece holds no blank).
+        const std::uint32_t firstCharacter = run.clusters[rest.cluster].firstCharacter;
+        const std::uint32_t pieceCharacter = run.clusters[piece.cluster].firstCharacter;
+        for (std::uint32_t at = pieceCharacter; at < firstCharacter; ++at) {
+            rest.ink += IsSourceBlank(run.characters[at]) ? 0 : 1;
+        }
+        text.pieces.insert(text.pieces.begin() + static_cast<std::ptrdiff_t>(index) + 1, rest);
+        for (auto& [at, element] : text.marks) {
+            if (at > index) {
+                ++at;
+            }
         }
     }
 
@@ -2375,12 +2434,39 @@ class Layouter {
                     lastBreak = end;
                 }
                 if (!piece.blank && used + piece.advance > available + 0.01 && !noWrap &&
-                    end > start) {
+                    (end > start || piece.clusters > 1)) {
                     if (lastBreak > start) {
                         end = lastBreak;
-                    } else {
-                        tooNarrow = true;
+                        break;
                     }
+                    // No break opportunity on the line: a word longer than it breaks between
+                    // its clusters, after those that fit (the line's first, at least).
+                    if (piece.kind == Piece::Kind::Cluster && piece.clusters > 1) {
+                        const ShapedRun& run = text.runs[piece.run];
+                        const ComputedStyle& style = in_.styles[piece.element];
+                        double fitted = used;
+                        std::uint8_t fit = 0;
+                        while (fit < piece.clusters) {
+                            const double advance =
+                                ClusterAdvance(run.clusters[piece.cluster + fit], style);
+                            if (fitted + advance > available + 0.01 && (end > start || fit > 0)) {
+                                break;
+                            }
+                            fitted += advance;
+                            ++fit;
+                        }
+                        if (fit == piece.clusters) {
+                            used += piece.advance;
+                            ++end;
+                            continue;
+                        }
+                        if (fit > 0) {
+                            CutPiece(text, end, fit);
+                            used += text.pieces[end].advance;
+                            ++end;
+                        }
+                    }
+                    tooNarrow = true;
                     break;
                 }
                 used += piece.advance;
@@ -2435,7 +2521,7 @@ class Layouter {
                 MarkTop(text.marks[mark].second, lineTop);
                 ++mark;
             }
-            for (std::size_t i = start; i < end; ++i) {
+            for (std::size_t i = start; i < end && !text.positioned.empty(); ++i) {
                 if (pieces[i].kind == Piece::Kind::Positioned) {
                     // Where the box would have stood: the line's start, at its top.
                     AddPositioned(text.positioned[pieces[i].picture], x, lineTop);
@@ -2626,12 +2712,36 @@ class Layouter {
         double below = strutFont.extents().descent + strutLeading;
         double used = 0;
         std::size_t blanks = 0;
+        // Text of one element, font and raise stands as tall as the text before it.
+        NodeIndex measuredElement = kNoNode;
+        const FontMetrics* measuredFont = nullptr;
+        double measuredShift = 0;
+        const bool rtl = lineRtl_;
+        int highest = 0;
+        int lowestOdd = 255;
         for (std::size_t i = start; i < end; ++i) {
             const Piece& piece = text.pieces[i];
             used += piece.advance;
             blanks += piece.blank;
+            const int level = LevelOf(piece, rtl);
+            highest = std::max(highest, level);
+            if (level & 1) {
+                lowestOdd = std::min(lowestOdd, level);
+            }
             if (piece.blank || OutOfLine(piece)) {
                 continue;
+            }
+            if (piece.kind == Piece::Kind::Cluster) {
+                const FontMetrics* font = text.runs[piece.run].clusters[piece.cluster].font;
+                if (piece.element == measuredElement && font == measuredFont &&
+                    piece.shift == measuredShift) {
+                    continue;
+                }
+                measuredElement = piece.element;
+                measuredFont = font;
+                measuredShift = piece.shift;
+            } else {
+                measuredElement = kNoNode;
             }
             const Extent extent = ExtentOf(text, piece);
             above = std::max(above, extent.ascent);
@@ -2642,7 +2752,6 @@ class Layouter {
         baselineOut = baseline;
 
         // Where the line starts, by the alignment.
-        const bool rtl = lineRtl_;
         // A negative indent hangs the first line out into the block's padding.
         double left = x + (rtl ? 0 : indent);
         const double lineWidth = width - indent;
@@ -2674,26 +2783,22 @@ class Layouter {
         }
 
         // Visual order: runs of higher embedding levels reversed, from the highest level down.
-        std::vector<std::size_t> order;
-        order.reserve(end - start);
-        int highest = 0;
-        int lowestOdd = 255;
-        for (std::size_t i = start; i < end; ++i) {
-            order.push_back(i);
-            const int level = LevelOf(text, text.pieces[i], rtl);
-            highest = std::max(highest, level);
-            if (level & 1) {
-                lowestOdd = std::min(lowestOdd, level);
+        // A line all left to right keeps the pieces' own order.
+        std::vector<std::size_t>& order = lineOrder_;
+        order.clear();
+        if (highest > 0) {
+            for (std::size_t i = start; i < end; ++i) {
+                order.push_back(i);
             }
         }
         for (int level = highest; level >= lowestOdd && level > 0; --level) {
             for (std::size_t i = 0; i < order.size();) {
-                if (LevelOf(text, text.pieces[order[i]], rtl) < level) {
+                if (LevelOf(text.pieces[order[i]], rtl) < level) {
                     ++i;
                     continue;
                 }
                 std::size_t j = i;
-                while (j < order.size() && LevelOf(text, text.pieces[order[j]], rtl) >= level) {
+                while (j < order.size() && LevelOf(text.pieces[order[j]], rtl) >= level) {
                     ++j;
                 }
                 std::reverse(order.begin() + static_cast<std::ptrdiff_t>(i),
@@ -2708,14 +2813,24 @@ class Layouter {
         line.height = height;
         line.baseline = baseline;
         // The line's own words: an inline block's, merged as it is placed, are its own lines'.
-        std::vector<PlacedWord> lineWords;
+        std::vector<PlacedWord>& lineWords = lineWords_;
+        lineWords.clear();
         // Inline elements with a background or a border box their part of this line, under
         // its text.
         const std::size_t lineFirstItem = out_.items.size();
-        std::vector<InlineBoxPiece> inlineBoxes;
-        std::vector<NodeIndex> decorated;
+        std::vector<InlineBoxPiece>& inlineBoxes = lineInlineBoxes_;
+        inlineBoxes.clear();
+        std::vector<NodeIndex>& decorated = lineDecorated_;
+        decorated.clear();
         NodeIndex walked = kNoNode;
         InlineOffset offset;
+        // The style of the element drawing the piece, looked up when the element changes.
+        NodeIndex styled = kNoNode;
+        const ComputedStyle* pieceStyle = nullptr;
+        // The word style of the last cluster's style and font.
+        const ComputedStyle* wordStyleOf = nullptr;
+        const FontMetrics* wordFontOf = nullptr;
+        std::uint32_t wordStyle = 0;
 
         // Places each piece, gathering glyph runs of one font and colour, words, links and
         // decorations as they come.
@@ -2742,24 +2857,21 @@ class Layouter {
             }
             inWord = false;
         };
-        struct Span {
-            double left, right;
-            int link;
-            std::uint32_t decoration;
-            double size;
-            RgbaColor color;
-            double shift;
-        };
-        std::vector<Span> spans;
-        for (const std::size_t i : order) {
+        std::vector<Span>& spans = lineSpans_;
+        spans.clear();
+        const auto place = [&](std::size_t i) {
             const Piece& piece = text.pieces[i];
             if (OutOfLine(piece)) {
-                continue;
+                return;
             }
             double advance = piece.advance + (piece.blank ? extraPerBlank : 0);
             if (piece.kind != Piece::Kind::Break && !measuring_ && piece.element != walked) {
                 walked = piece.element;
                 offset = DecoratedInlines(piece.element, decorated, width);
+            }
+            if (piece.element != styled) {
+                styled = piece.element;
+                pieceStyle = &in_.styles[piece.element];
             }
             // Where the piece is drawn: its place on the line, moved by a relative offset.
             const double drawX = pen + offset.dx;
@@ -2782,69 +2894,91 @@ class Layouter {
                 out_.pictures.push_back(std::move(picture));
             } else if (piece.kind == Piece::Kind::Cluster) {
                 const ShapedRun& run = text.runs[piece.run];
-                const ShapedCluster& cluster = run.clusters[piece.cluster];
-                const ComputedStyle& style = in_.styles[piece.element];
-                if (cluster.glyphCount > 0 && cluster.font != nullptr) {
-                    if (!open || currentFont != cluster.font || !(current.color == style.color) ||
-                        currentDy != offset.dy) {
-                        closeRun();
-                        current = {FontIndex(cluster.font->scaledFont()),
-                                   style.color,
-                                   static_cast<std::uint32_t>(out_.glyphs.size()),
-                                   0,
-                                   static_cast<std::uint32_t>(out_.runText.size()),
-                                   0,
-                                   static_cast<std::uint32_t>(out_.clusters.size()),
-                                   0};
-                        currentFont = cluster.font;
-                        currentDy = offset.dy;
-                        open = true;
+                const ComputedStyle& style = *pieceStyle;
+                // Each cluster of the word where the ones before it end.
+                double clusterX = drawX;
+                for (std::uint32_t c = piece.cluster; c < piece.cluster + piece.clusters; ++c) {
+                    const ShapedCluster& cluster = run.clusters[c];
+                    const double clusterAdvance =
+                        piece.clusters == 1 ? advance : ClusterAdvance(cluster, style);
+                    // The cluster's text as the run's text took it, for the word's text too.
+                    std::size_t clusterText = 0;
+                    if (cluster.glyphCount > 0 && cluster.font != nullptr) {
+                        if (!open || currentFont != cluster.font ||
+                            !(current.color == style.color) || currentDy != offset.dy) {
+                            closeRun();
+                            current = {FontIndex(cluster.font->scaledFont()),
+                                       style.color,
+                                       static_cast<std::uint32_t>(out_.glyphs.size()),
+                                       0,
+                                       static_cast<std::uint32_t>(out_.runText.size()),
+                                       0,
+                                       static_cast<std::uint32_t>(out_.clusters.size()),
+                                       0};
+                            currentFont = cluster.font;
+                            currentDy = offset.dy;
+                            open = true;
+                        }
+                        for (std::uint32_t g = 0; g < cluster.glyphCount; ++g) {
+                            const ShapedGlyph& glyph = run.glyphs[cluster.firstGlyph + g];
+                            out_.glyphs.push_back(
+                                {glyph.index, clusterX + glyph.x, drawBaseline + glyph.y});
+                            ++current.glyphCount;
+                        }
+                        clusterText = run.AppendTextOf(cluster, out_.runText);
+                        out_.clusters.push_back(
+                            {static_cast<int>(clusterText), static_cast<int>(cluster.glyphCount)});
+                        current.textLength += static_cast<std::uint32_t>(clusterText);
+                        ++current.clusterCount;
                     }
-                    for (std::uint32_t g = 0; g < cluster.glyphCount; ++g) {
-                        const ShapedGlyph& glyph = run.glyphs[cluster.firstGlyph + g];
-                        out_.glyphs.push_back(
-                            {glyph.index, drawX + glyph.x, drawBaseline + glyph.y});
-                        ++current.glyphCount;
-                    }
-                    const std::size_t textSize = run.AppendTextOf(cluster, out_.runText);
-                    out_.clusters.push_back(
-                        {static_cast<int>(textSize), static_cast<int>(cluster.glyphCount)});
-                    current.textLength += static_cast<std::uint32_t>(textSize);
-                    ++current.clusterCount;
-                }
-                if (piece.blank) {
-                    closeWord();
-                } else {
-                    const std::uint32_t styleIndex = WordStyleOf(
-                        style, cluster.font ? *cluster.font : FontOf(style, style.fontSize));
-                    if (inWord && word.style != styleIndex) {
+                    if (piece.blank) {
                         closeWord();
+                    } else {
+                        if (&style != wordStyleOf || cluster.font != wordFontOf ||
+                            cluster.font == nullptr) {
+                            wordStyleOf = &style;
+                            wordFontOf = cluster.font;
+                            wordStyle =
+                                WordStyleOf(style, cluster.font ? *cluster.font
+                                                                : FontOf(style, style.fontSize));
+                        }
+                        const std::uint32_t styleIndex = wordStyle;
+                        if (inWord && word.style != styleIndex) {
+                            closeWord();
+                        }
+                        if (!inWord) {
+                            word = {static_cast<std::uint32_t>(out_.wordText.size()), 0, clusterX,
+                                    0, styleIndex};
+                            inWord = true;
+                        }
+                        // Right to left, a word's clusters come last first: it starts at the
+                        // earliest of them.
+                        if (piece.textNode != kNoNode &&
+                            (word.sourceNode == kNoNode || piece.textNode < word.sourceNode ||
+                             (piece.textNode == word.sourceNode && piece.ink < word.sourceInk))) {
+                            word.sourceNode = piece.textNode;
+                            word.sourceInk = piece.ink;
+                        }
+                        if (clusterText > 0) {
+                            out_.wordText.append(out_.runText, out_.runText.size() - clusterText,
+                                                 clusterText);
+                            word.textLength += static_cast<std::uint32_t>(clusterText);
+                        } else {
+                            word.textLength += static_cast<std::uint32_t>(
+                                run.AppendTextOf(cluster, out_.wordText));
+                        }
+                        word.x = std::min(word.x, clusterX);
+                        word.width = std::max(word.width, clusterX + clusterAdvance - word.x);
                     }
-                    if (!inWord) {
-                        word = {static_cast<std::uint32_t>(out_.wordText.size()), 0, drawX, 0,
-                                styleIndex};
-                        inWord = true;
-                    }
-                    // Right to left, a word's clusters come last first: it starts at the
-                    // earliest of them.
-                    if (piece.textNode != kNoNode &&
-                        (word.sourceNode == kNoNode || piece.textNode < word.sourceNode ||
-                         (piece.textNode == word.sourceNode && piece.ink < word.sourceInk))) {
-                        word.sourceNode = piece.textNode;
-                        word.sourceInk = piece.ink;
-                    }
-                    word.textLength +=
-                        static_cast<std::uint32_t>(run.AppendTextOf(cluster, out_.wordText));
-                    word.x = std::min(word.x, drawX);
-                    word.width = std::max(word.width, drawX + advance - word.x);
+                    clusterX += clusterAdvance;
                 }
             }
-            if (piece.kind != Piece::Kind::Break && !measuring_) {
+            if (piece.kind != Piece::Kind::Break && !measuring_ && !decorated.empty()) {
                 NoteInlineBoxes(inlineBoxes, decorated, i, drawX, drawX + advance,
                                 piece.shift - offset.dy);
             }
             if (piece.kind != Piece::Kind::Break) {
-                const ComputedStyle& style = in_.styles[piece.element];
+                const ComputedStyle& style = *pieceStyle;
                 const double spanShift = piece.shift - offset.dy;
                 if (!spans.empty() && spans.back().link == piece.link &&
                     spans.back().decoration == piece.decorations &&
@@ -2858,6 +2992,15 @@ class Layouter {
                 }
             }
             pen += advance;
+        };
+        if (order.empty()) {
+            for (std::size_t i = start; i < end; ++i) {
+                place(i);
+            }
+        } else {
+            for (const std::size_t i : order) {
+                place(i);
+            }
         }
         closeRun();
         closeWord();
@@ -2930,12 +3073,22 @@ class Layouter {
         return 0;
     }
 
-    static int LevelOf(const BlockText& text, const Piece& piece, bool rtl) {
+    static int LevelOf(const Piece& piece, bool rtl) {
         if (piece.kind == Piece::Kind::Cluster) {
-            return text.runs[piece.run].clusters[piece.cluster].level;
+            return piece.level;
         }
         return rtl ? 1 : 0;
     }
+
+    // A stretch of a line under one link and one set of decorations.
+    struct Span {
+        double left, right;
+        int link;
+        std::uint32_t decoration;
+        double size;
+        RgbaColor color;
+        double shift;
+    };
 
     struct WordStyleKey {
         const FontMetrics* font;
@@ -2990,6 +3143,12 @@ class Layouter {
     // the next so that adding one allocates nothing.
     std::vector<char32_t> textCharacters_;
     std::vector<std::uint32_t> textInk_;
+    // What PlaceLine gathers for one line, kept from one line to the next for the same reason.
+    std::vector<std::size_t> lineOrder_;
+    std::vector<PlacedWord> lineWords_;
+    std::vector<InlineBoxPiece> lineInlineBoxes_;
+    std::vector<NodeIndex> lineDecorated_;
+    std::vector<Span> lineSpans_;
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "layout/shaped_word_cache.hpp"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace quirelle {
@@ -10,7 +11,7 @@ namespace {
 // (a dictionary in many scripts) starts the list afresh rather than grow without end.
 constexpr std::size_t kMaximumWordBytes = 16u << 20;
 
-// What a kept word costs besides its arrays: the node, the key's header, the hash bucket.
+// What a kept word costs besides its arrays and key: its record and its slots.
 constexpr std::size_t kWordOverhead = 128;
 
 }  // namespace
@@ -29,8 +30,51 @@ const ShapedWord* ShapedWordCache::Find(const FontMetrics& font, std::string_vie
     }
     key_ += static_cast<char32_t>(0xFFFFFFFFu);
     key_.append(text);
-    const auto found = words_.find(key_);
-    return found == words_.end() ? nullptr : &found->second;
+    // FNV-1a over whole characters, its bits then mixed so that the low ones, which pick the
+    // slot, depend on every character.
+    std::uint64_t hash = 0xcbf29ce484222325ull;
+    for (const char32_t c : key_) {
+        hash = (hash ^ c) * 0x100000001b3ull;
+    }
+    hash ^= hash >> 29;
+    hash *= 0xbf58476d1ce4e5b9ull;
+    hash ^= hash >> 32;
+    hash_ = hash;
+    if (slots_.empty()) {
+        return nullptr;
+    }
+    const std::uint32_t found = slots_[SlotOf(hash, key_)].kept;
+    return found == kEmptySlot ? nullptr : &kept_[found].word;
+}
+
+std::size_t ShapedWordCache::SlotOf(std::uint64_t hash, std::u32string_view key) const {
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+        const Slot& at = slots_[slot];
+        if (at.kept == kEmptySlot) {
+            return slot;
+        }
+        if (at.hash != hash) {
+            continue;
+        }
+        const Kept& kept = kept_[at.kept];
+        if (std::u32string_view(keys_).substr(kept.keyOffset, kept.keyLength) == key) {
+            return slot;
+        }
+    }
+}
+
+void ShapedWordCache::Grow() {
+    std::vector<Slot> slots(std::max<std::size_t>(1024, slots_.size() * 2));
+    const std::size_t mask = slots.size() - 1;
+    for (std::uint32_t index = 0; index < kept_.size(); ++index) {
+        std::size_t slot = kept_[index].hash & mask;
+        while (slots[slot].kept != kEmptySlot) {
+            slot = (slot + 1) & mask;
+        }
+        slots[slot] = {kept_[index].hash, index};
+    }
+    slots_ = std::move(slots);
 }
 
 const ShapedWord& ShapedWordCache::Add(ShapedWord word) {
@@ -40,12 +84,32 @@ const ShapedWord& ShapedWordCache::Add(ShapedWord word) {
     if (bytes_ + bytes > kMaximumWordBytes) {
         Clear();
     }
+    // Kept at most half full, so that a probe soon meets an empty slot.
+    if ((kept_.size() + 1) * 2 > slots_.size()) {
+        Grow();
+    }
     bytes_ += bytes;
-    return words_.insert_or_assign(key_, std::move(word)).first->second;
+    const std::size_t slot = SlotOf(hash_, key_);
+    if (slots_[slot].kept != kEmptySlot) {
+        // Kept already: Find was not asked first.
+        Kept& kept = kept_[slots_[slot].kept];
+        kept.word = std::move(word);
+        return kept.word;
+    }
+    slots_[slot] = {hash_, static_cast<std::uint32_t>(kept_.size())};
+    Kept& kept = kept_.emplace_back();
+    kept.hash = hash_;
+    kept.keyOffset = static_cast<std::uint32_t>(keys_.size());
+    kept.keyLength = static_cast<std::uint32_t>(key_.size());
+    kept.word = std::move(word);
+    keys_ += key_;
+    return kept.word;
 }
 
 void ShapedWordCache::Clear() {
-    words_.clear();
+    slots_.clear();
+    kept_.clear();
+    keys_.clear();
     bytes_ = 0;
 }
 

@@ -3,9 +3,10 @@
 #include <hb.h>
 
 #include <cstddef>
+#include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "layout/shaped_cluster.hpp"
@@ -45,8 +46,29 @@ class ShapedWordCache {
     std::size_t bytes() const { return bytes_; }
 
   private:
-    std::unordered_map<std::u32string, ShapedWord> words_;
-    std::u32string key_;
+    // Every lookup of a chapter's hundred thousand words comes here, so the table is flat: a
+    // slot holds a key's hash and its word's number, the keys lie end to end in one string,
+    // and a lookup touches one slot and one key.
+    struct Kept {
+        std::uint64_t hash = 0;
+        std::uint32_t keyOffset = 0;
+        std::uint32_t keyLength = 0;
+        ShapedWord word;
+    };
+    static constexpr std::uint32_t kEmptySlot = UINT32_MAX;
+
+    std::size_t SlotOf(std::uint64_t hash, std::u32string_view key) const;
+    void Grow();
+
+    struct Slot {
+        std::uint64_t hash = 0;
+        std::uint32_t kept = kEmptySlot;  // into kept_
+    };
+    std::vector<Slot> slots_;
+    std::deque<Kept> kept_;  // a deque, so that a word found stays where it is
+    std::u32string keys_;
+    std::u32string key_;      // the last Find's key
+    std::uint64_t hash_ = 0;  // and its hash
     std::size_t bytes_ = 0;
 };
 

@@ -393,6 +393,9 @@ bool ShapeByWords(FontCache& fonts, cairo_t* cr, FontMetrics& primary, std::stri
         }
     }
     ShapedWordCache& words = fonts.words();
+    // A cluster holds one character or more, and most draw one glyph.
+    run.clusters.reserve(text.size());
+    run.glyphs.reserve(text.size());
     RunBuilder builder(primary, run);
     for (std::size_t at = 0; at < text.size();) {
         if (text[at] == U' ') {
@@ -410,12 +413,14 @@ bool ShapeByWords(FontCache& fonts, cairo_t* cr, FontMetrics& primary, std::stri
             return false;
         }
         const auto glyphBase = static_cast<std::uint32_t>(run.glyphs.size());
-        for (ShapedCluster cluster : shaped->clusters) {
+        const std::size_t clusterBase = run.clusters.size();
+        run.clusters.insert(run.clusters.end(), shaped->clusters.begin(), shaped->clusters.end());
+        for (std::size_t c = clusterBase; c < run.clusters.size(); ++c) {
+            ShapedCluster& cluster = run.clusters[c];
             cluster.firstCharacter += static_cast<std::uint32_t>(at);
             if (cluster.glyphCount > 0) {
                 cluster.firstGlyph += glyphBase;
             }
-            run.clusters.push_back(cluster);
         }
         run.glyphs.insert(run.glyphs.end(), shaped->glyphs.begin(), shaped->glyphs.end());
         if (shaped->lastScript != HB_SCRIPT_COMMON) {
@@ -437,7 +442,13 @@ std::string ShapedRun::TextOf(const ShapedCluster& cluster) const {
 std::size_t ShapedRun::AppendTextOf(const ShapedCluster& cluster, std::string& text) const {
     const std::size_t before = text.size();
     for (std::uint32_t i = 0; i < cluster.characterCount; ++i) {
-        AppendUtf8(text, characters[cluster.firstCharacter + i]);
+        // Most of a book's text is ASCII, and every cluster on a page comes here twice.
+        const char32_t c = characters[cluster.firstCharacter + i];
+        if (c < 0x80) {
+            text.push_back(static_cast<char>(c));
+        } else {
+            AppendUtf8(text, c);
+        }
     }
     return text.size() - before;
 }

@@ -270,6 +270,50 @@ TEST(BoxLayout, AParagraphLongerThanWhatIsShapedAheadLosesNothing) {
     }
 }
 
+// A word longer than its line is cut between its letters where no break opportunity is: each
+// line is filled to the text's width, and each part names where it starts in the source.
+TEST(BoxLayout, AWordLongerThanItsLineIsCutWhereTheLineEnds) {
+    const std::string word(400, 'm');
+    struct Case {
+        const char* name;
+        std::string body;
+        std::size_t inkBefore;  // the source's letters before the long word, in its text node
+    };
+    const Case cases[] = {
+        {"alone", "<p>" + word + "</p>", 0},
+        {"after a short word, on a line of its own", "<p>short " + word + "</p>", 5},
+        {"spaced letters", "<p style='letter-spacing:3px'>" + word + "</p>", 0},
+    };
+    const double text = kWidth - 2 * kMargin;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Laid laid = LayOut(c.body);
+        const PageLayout& page = laid.page();
+        std::size_t letters = 0;
+        std::size_t parts = 0;
+        for (const LineBox& line : page.lines) {
+            for (std::uint32_t w = line.firstWord; w < line.firstWord + line.wordCount; ++w) {
+                const PlacedWord& placed = page.words[w];
+                const std::string_view placedText = page.WordText(placed);
+                if (placedText.find_first_not_of('m') != std::string_view::npos) {
+                    EXPECT_EQ(line.wordCount, 1u) << "the long word starts a line of its own";
+                    continue;
+                }
+                EXPECT_EQ(placed.sourceInk, c.inkBefore + letters);
+                EXPECT_LE(line.width, text + 0.01);
+                letters += placedText.size();
+                ++parts;
+                const bool last = letters == word.size();
+                if (!last) {
+                    EXPECT_GT(line.width, text - 20) << "a cut line is filled";
+                }
+            }
+        }
+        EXPECT_EQ(letters, word.size());
+        EXPECT_GT(parts, 2u);
+    }
+}
+
 // An inline drawing is handed to the SVG reader on its own, so it must be a file of its own:
 // every prefix it uses declared, and none twice.
 TEST(BoxLayout, AnInlineDrawingStandsAloneAsAFile) {
