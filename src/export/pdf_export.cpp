@@ -164,10 +164,17 @@ struct PartJoin {
     std::uint32_t ink = 0;
 };
 
-// The last page of a part, other than its first, that starts with a line of the book's words;
-// none when no page does, and the part must grow.
+// The last page of a part, other than its first, that starts with a line of the book's words
+// and with no float running into it from above, which the next part would not have; none when
+// no page does, and the part must grow.
 std::optional<PartJoin> JoinOf(const PageLayout& page, const std::vector<double>& tops) {
     for (std::size_t sheet = tops.size(); sheet-- > 1;) {
+        const double top = tops[sheet];
+        if (std::any_of(page.floatRows.begin(), page.floatRows.end(), [&](const FloatRows& rows) {
+                return rows.top < top - 0.01 && rows.bottom > top + 0.01;
+            })) {
+            continue;
+        }
         const auto line =
             std::lower_bound(page.lines.begin(), page.lines.end(), tops[sheet] - 0.01,
                              [](const LineBox& box, double y) { return box.top < y; });

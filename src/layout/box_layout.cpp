@@ -1462,6 +1462,11 @@ class Layouter {
             }
             out_.blocks.push_back(box);
         }
+        for (FloatRows rows : from.floatRows) {
+            rows.top += dy;
+            rows.bottom += dy;
+            out_.floatRows.push_back(rows);
+        }
         for (const auto& [element, y] : block.marks) {
             MarkTop(element, y + dy);
         }
@@ -2296,6 +2301,7 @@ class Layouter {
         const FloatRect rect = floats_.Place(box.side, box.block.width, box.block.height,
                                              Cleared(box.clear, y), x, width);
         Merge(box.block, rect.x, rect.y);
+        out_.floatRows.push_back({rect.y, rect.y + box.block.height});
         // Its layout is in the page now; only its size is still asked for.
         box.block.page = PageLayout();
         box.block.marks.clear();

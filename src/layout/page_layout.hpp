@@ -128,6 +128,13 @@ struct LineBox {
 
 inline constexpr std::uint32_t kNoBorder = UINT32_MAX;
 
+// The rows of the page a float takes: a page top that one crosses is no place to cut the
+// document, as the text beside it is laid out around it.
+struct FloatRows {
+    double top = 0;
+    double bottom = 0;
+};
+
 struct BlockBox {
     NodeIndex element = kNoNode;
     double x = 0, y = 0, width = 0, height = 0;
@@ -164,6 +171,8 @@ struct PageLayout {
 
     std::vector<LineBox> lines;
     std::vector<BlockBox> blocks;
+    // The rows each float covers, its margins included.
+    std::vector<FloatRows> floatRows;
     std::vector<PlacedWord> words;
     std::vector<WordStyle> wordStyles;
     std::string wordText;

@@ -787,37 +787,48 @@ TEST_F(PdfPaperTest, OutlineAndLinksLeadToTheirPlaces) {
 TEST_F(PdfPaperTest, ALongDocumentLaidOutInPartsGivesTheSamePagesAsLaidOutWhole) {
     // Far more text than one part of an export holds, so that parts hand over mid-paragraph,
     // with a destination deep in it that another document links to.
-    Write(Bodies(
-        {Paragraphs("a", 1500, 40) + "<h2 id=\"far\">FarTarget</h2>" + Paragraphs("b", 100, 40),
-         "<p><a href=\"c0.xhtml#far\">far</a></p>"}));
-    const auto destinationPage = [&](const std::filesystem::path& pdf) {
-        const testing::ProgramRun table =
-            testing::RunProgram("pdfinfo", "-dests " + testing::Quoted(pdf.string()), dir_);
-        std::istringstream lines(table.out);
-        std::vector<int> found;
-        for (std::string line; std::getline(lines, line);) {
-            if (std::isdigit(static_cast<unsigned char>(line.front()))) {
-                found.push_back(std::atoi(line.c_str()));
+    std::string floated;
+    for (int part = 0; part < 60; ++part) {
+        // Floats taller than a page, whose text beside them a part must not lose.
+        floated += "<div style=\"float:left;width:30%;height:900px;margin-right:1em\"></div>" +
+                   Paragraphs("a" + std::to_string(part) + "y", 25, 40);
+    }
+    const auto checkPartsAgainstWhole = [&](const std::string& text) {
+        Write(Bodies({text + "<h2 id=\"far\">FarTarget</h2>" + Paragraphs("b", 100, 40),
+                      "<p><a href=\"c0.xhtml#far\">far</a></p>"}));
+        const auto destinationPage = [&](const std::filesystem::path& pdf) {
+            const testing::ProgramRun table =
+                testing::RunProgram("pdfinfo", "-dests " + testing::Quoted(pdf.string()), dir_);
+            std::istringstream lines(table.out);
+            std::vector<int> found;
+            for (std::string line; std::getline(lines, line);) {
+                if (std::isdigit(static_cast<unsigned char>(line.front()))) {
+                    found.push_back(std::atoi(line.c_str()));
+                }
             }
+            return found;
+        };
+        for (const char* size : {"a5", "book"}) {
+            SCOPED_TRACE(size);
+            const PdfOptions options = OnPaper(size);
+            // A dump wants the whole document's places, and has it laid out whole.
+            std::ostringstream dump;
+            const auto whole = dir_ / "whole.pdf";
+            ASSERT_TRUE(ExportPdfPages(view_, whole.string(), 0, 1, &dump, options));
+            const auto parts = Export(options, 2);
+            const auto wholeWords = PageWords(whole);
+            const auto partWords = PageWords(parts);
+            ASSERT_EQ(partWords.size(), wholeWords.size());
+            for (std::size_t page = 0; page < wholeWords.size(); ++page) {
+                EXPECT_EQ(partWords[page], wholeWords[page]) << "page " << page + 1;
+            }
+            EXPECT_EQ(destinationPage(parts), destinationPage(whole));
+            EXPECT_EQ(PdfPageSizes(parts, dir_), PdfPageSizes(whole, dir_));
         }
-        return found;
     };
-    for (const char* size : {"a5", "book"}) {
-        SCOPED_TRACE(size);
-        const PdfOptions options = OnPaper(size);
-        // A dump wants the whole document's places, and has it laid out whole.
-        std::ostringstream dump;
-        const auto whole = dir_ / "whole.pdf";
-        ASSERT_TRUE(ExportPdfPages(view_, whole.string(), 0, 1, &dump, options));
-        const auto parts = Export(options, 2);
-        const auto wholeWords = PageWords(whole);
-        const auto partWords = PageWords(parts);
-        ASSERT_EQ(partWords.size(), wholeWords.size());
-        for (std::size_t page = 0; page < wholeWords.size(); ++page) {
-            EXPECT_EQ(partWords[page], wholeWords[page]) << "page " << page + 1;
-        }
-        EXPECT_EQ(destinationPage(parts), destinationPage(whole));
-        EXPECT_EQ(PdfPageSizes(parts, dir_), PdfPageSizes(whole, dir_));
+    for (const std::string& text : {Paragraphs("a", 1500, 40), floated}) {
+        SCOPED_TRACE(text == floated ? "floats" : "plain");
+        checkPartsAgainstWhole(text);
     }
 }
 
