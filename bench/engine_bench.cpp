@@ -25,6 +25,7 @@
 #include "platform/settings.hpp"
 #include "style/css_sheet.hpp"
 #include "style/rule_matching.hpp"
+#include "style/sheet_cache.hpp"
 #include "style/style_resolver.hpp"
 #include "style/user_agent_sheet.hpp"
 #include "support/layout_fixture.hpp"
@@ -171,11 +172,15 @@ const std::string& BookSheet() {
     return sheet;
 }
 
+// What a layout is given: the book's sheet, read from the book and parsed once for all its
+// chapters as a view keeps it (BM_ParseBookSheet shows that once).
 quirelle::StyleInputs Inputs() {
     static const quirelle::Settings settings;
+    static quirelle::SheetCache sheets;
     quirelle::StyleInputs inputs;
     inputs.settings = &settings;
     inputs.bookStyles = true;
+    inputs.sheets = &sheets;
     inputs.readMember = [](std::string_view path) -> std::optional<std::string> {
         if (path == kSheetPath) {
             return BookSheet();
@@ -246,6 +251,15 @@ void BM_Cascade(benchmark::State& state) {
     state.counters["elements"] = static_cast<double>(tree.size());
 }
 BENCHMARK(BM_Cascade)->Unit(benchmark::kMillisecond);
+
+// The book's 600 rules read from their text: once per book, not per chapter or width.
+void BM_ParseBookSheet(benchmark::State& state) {
+    for (auto _ : state) {
+        const quirelle::CssSheet sheet = quirelle::ParseCssSheet(BookSheet());
+        benchmark::DoNotOptimize(sheet.rules.size());
+    }
+}
+BENCHMARK(BM_ParseBookSheet)->Unit(benchmark::kMillisecond);
 
 // The two stages after the cascade, each on the output of the one before, to show where the
 // whole layout's time goes: the boxes, and the lines (shaping, breaking, placing every glyph).

@@ -2909,7 +2909,8 @@ class Layouter {
                         piece.clusters == 1 ? advance : ClusterAdvance(cluster, style);
                     // The cluster's text as the run's text took it, for the word's text too.
                     std::size_t clusterText = 0;
-                    if (cluster.glyphCount > 0 && cluster.font != nullptr) {
+                    // A measure is never drawn: it needs its words' places, not their glyphs.
+                    if (cluster.glyphCount > 0 && cluster.font != nullptr && !measuring_) {
                         if (!open || currentFont != cluster.font ||
                             !(current.color == style.color) || currentDy != offset.dy) {
                             closeRun();

@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -1631,22 +1632,33 @@ const Shorthand kShorthands[] = {
     {"text-decoration", &ApplyTextDecoration, "text-decoration-line"},
 };
 
-const Longhand* FindLonghand(std::string_view name) {
-    for (const Longhand& longhand : kLonghands) {
-        if (EqualsIgnoreCase(name, longhand.name)) {
-            return &longhand;
+// A property by its name in any case. Every declaration of every element with a style of its
+// own is looked up here, so the names are hashed once rather than compared one by one.
+template <typename Property, std::size_t N>
+const Property* FindProperty(std::string_view name, const Property (&table)[N]) {
+    static const std::unordered_map<std::string_view, const Property*> byName = [&] {
+        std::unordered_map<std::string_view, const Property*> names;
+        for (const Property& property : table) {
+            names.emplace(property.name, &property);
         }
+        return names;
+    }();
+    if (std::any_of(name.begin(), name.end(), [](char c) { return c >= 'A' && c <= 'Z'; })) {
+        std::string lower(name);
+        std::transform(lower.begin(), lower.end(), lower.begin(), AsciiLower);
+        const auto found = byName.find(lower);
+        return found == byName.end() ? nullptr : found->second;
     }
-    return nullptr;
+    const auto found = byName.find(name);
+    return found == byName.end() ? nullptr : found->second;
+}
+
+const Longhand* FindLonghand(std::string_view name) {
+    return FindProperty(name, kLonghands);
 }
 
 const Shorthand* FindShorthand(std::string_view name) {
-    for (const Shorthand& shorthand : kShorthands) {
-        if (EqualsIgnoreCase(name, shorthand.name)) {
-            return &shorthand;
-        }
-    }
-    return nullptr;
+    return FindProperty(name, kShorthands);
 }
 
 enum class WideKeyword { Inherit, Initial, Unset };
