@@ -78,6 +78,11 @@ bool DocumentView::LayOutShown(bool again) {
     DocumentViewData& data = *data_;
     const Settings settings = frontend_.CurrentSettings();
     if (!again && ShownLayoutIsCurrent()) {
+        // The same layout in a view of another width: a column narrower than the view is
+        // centred in it again, and a fixed page is scaled to it again.
+        data.shownScale = data.shownFixedPage
+                              ? FixedPageScale(*data.shownFixedPage, data.areaWidth)
+                              : ViewScaleFor(settings, data.areaWidth, data.areaHeight);
         return true;
     }
     // The metrics of an image surface are those of the view's own surface.

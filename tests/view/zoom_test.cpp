@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/cairo_handles.hpp"
 #include "platform/headless_frontend.hpp"
 #include "support/book_fixture.hpp"
 #include "support/view_probes.hpp"
@@ -132,6 +133,23 @@ TEST_F(ZoomTest, LinesKeepToACentredColumnOfTheLineLength) {
     view_.Data().areaWidth = 1400;
     view_.SettingsChanged();
     EXPECT_EQ(data.shown->width, 1400) << "0 sets no limit";
+}
+
+// A view made narrower or wider, but still wider than the column, keeps the layout and centres
+// it again: a column left where the wider view had it runs off the narrower one's right edge.
+TEST_F(ZoomTest, TheColumnStaysCentredAsTheViewIsResized) {
+    Open(1400, 600);
+    const DocumentViewData& data = view_.Data();
+    const double column = data.shown->width;
+    const DocumentLayout* layout = data.shown.get();
+    for (const int width : {1000, 1400, static_cast<int>(column) + 10}) {
+        SCOPED_TRACE(width);
+        CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, 600));
+        CairoContext cr(cairo_create(surface.get()));
+        view_.Draw(cr.get(), width, 600);
+        EXPECT_EQ(data.shown.get(), layout) << "the column fits: it is not laid out again";
+        EXPECT_EQ(data.shownScale.left, std::floor((width - column) / 2));
+    }
 }
 
 TEST(ViewSettingsTest, ZoomAndLineLengthTakeOnlyNumbersWithinTheirBounds) {
