@@ -197,6 +197,8 @@ class DocumentView {
     bool ReachesWindowEnd(double y) const;
     // Whether the document on display is laid out for the area, settings and switch of now.
     bool ShownLayoutIsCurrent() const;
+    // How the shown document is scaled and placed in the view at its present size.
+    ViewScale ScaleForArea(const Settings& settings) const;
     // What the layout of a document of this book reads besides its text: the settings, the CSS
     // switch, the book's members and the pictures' sizes.
     StyleInputs StyleInputsFor(const Settings& settings);

@@ -67,11 +67,15 @@ bool DocumentView::ShownLayoutIsCurrent() const {
         return false;
     }
     const Settings& settings = frontend_.CurrentSettings();
-    const ViewScale scale = data.shownFixedPage
-                                ? FixedPageScale(*data.shownFixedPage, data.areaWidth)
-                                : ViewScaleFor(settings, data.areaWidth, data.areaHeight);
+    const ViewScale scale = ScaleForArea(settings);
     return data.shown->width == scale.layoutWidth &&
            data.shown->viewportHeight == scale.layoutHeight && data.shownSettings == settings;
+}
+
+ViewScale DocumentView::ScaleForArea(const Settings& settings) const {
+    const DocumentViewData& data = *data_;
+    return data.shownFixedPage ? FixedPageScale(*data.shownFixedPage, data.areaWidth)
+                               : ViewScaleFor(settings, data.areaWidth, data.areaHeight);
 }
 
 bool DocumentView::LayOutShown(bool again) {
@@ -80,9 +84,7 @@ bool DocumentView::LayOutShown(bool again) {
     if (!again && ShownLayoutIsCurrent()) {
         // The same layout in a view of another width: a column narrower than the view is
         // centred in it again, and a fixed page is scaled to it again.
-        data.shownScale = data.shownFixedPage
-                              ? FixedPageScale(*data.shownFixedPage, data.areaWidth)
-                              : ViewScaleFor(settings, data.areaWidth, data.areaHeight);
+        data.shownScale = ScaleForArea(settings);
         return true;
     }
     // The metrics of an image surface are those of the view's own surface.
@@ -92,8 +94,7 @@ bool DocumentView::LayOutShown(bool again) {
         data.shownFixedPage =
             FixedPageOf(data.book, data.currentPage, data.shownPath, data.documentText);
     }
-    data.shownScale = data.shownFixedPage ? FixedPageScale(*data.shownFixedPage, data.areaWidth)
-                                          : ViewScaleFor(settings, data.areaWidth, data.areaHeight);
+    data.shownScale = ScaleForArea(settings);
     // A long document just loaded shows its first screen from a window of it; the rest is laid
     // out once that screen is up. Every later layout (a new width, new settings) is whole.
     LayoutExtent extent;
