@@ -1,7 +1,9 @@
 #include "layout/document_layout.hpp"
 
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "layout/document_window.hpp"
 #include "style/css_sheet.hpp"
@@ -20,10 +22,16 @@ std::unique_ptr<DocumentLayout> BuildDocumentLayout(
     layout->tree = DocumentTree::Parse(text);
 
     // The reader's own sheets (its defaults and the settings rows) are read once for as long as
-    // the settings stay as they are, and each document starts from a copy of their rules.
+    // the settings stay as they are. The rules of the book's sheets go after theirs, and the set
+    // of both is kept for the next document that links the same sheets: a book's chapters
+    // mostly do.
     struct ReaderSheets {
         std::string settingsSheet;
         RuleSet rules;
+        // The book's sheets of the last document and the set with their rules; the sheets are
+        // held, so that a sheet at the same address is the same sheet.
+        std::vector<std::shared_ptr<const CssSheet>> bookSheets;
+        RuleSet withBook;
     };
     thread_local std::optional<ReaderSheets> reader;
     const Settings defaults;
@@ -35,19 +43,25 @@ std::unique_ptr<DocumentLayout> BuildDocumentLayout(
         reader->rules.AddSheet(kUserAgent, CascadeOrigin::UserAgent);
         reader->rules.AddSheet(ParseCssSheet(settingsSheet), CascadeOrigin::UserAgent);
         reader->settingsSheet = std::move(settingsSheet);
+        reader->withBook = reader->rules;
     }
-    RuleSet rules = reader->rules;
     std::optional<DocumentFonts> bookFonts;
+    std::vector<std::shared_ptr<const CssSheet>> sheets;
     if (inputs.bookStyles) {
-        const auto sheets = DocumentSheets(layout->tree, documentPath, inputs.readMember,
-                                           inputs.sheets, inputs.debugCss);
-        for (const auto& sheet : sheets) {
-            rules.AddSheet(*sheet, CascadeOrigin::Author);
-        }
+        sheets = DocumentSheets(layout->tree, documentPath, inputs.readMember, inputs.sheets,
+                                inputs.debugCss);
         if (inputs.bookFonts != nullptr) {
             bookFonts.emplace(*inputs.bookFonts, FontFaceRules(sheets), inputs.readMember);
         }
     }
+    if (sheets != reader->bookSheets) {
+        reader->withBook = reader->rules;
+        for (const auto& sheet : sheets) {
+            reader->withBook.AddSheet(*sheet, CascadeOrigin::Author);
+        }
+        reader->bookSheets = std::move(sheets);
+    }
+    const RuleSet& rules = reader->withBook;
     StyleContext context;
     context.viewportWidth = width;
     context.viewportHeight = viewportHeight;

@@ -176,7 +176,7 @@ void AddTableHints(const DocumentTree& tree, NodeIndex element, std::string_view
 
 }  // namespace
 
-std::vector<CssDeclaration> PresentationalHints(const DocumentTree& tree, NodeIndex element) {
+std::string PresentationalHintText(const DocumentTree& tree, NodeIndex element) {
     const std::string_view name = tree.LocalName(element);
     std::string block;
     const auto add = [&](std::string_view property, std::string_view value) {
@@ -208,6 +208,11 @@ std::vector<CssDeclaration> PresentationalHints(const DocumentTree& tree, NodeIn
     if (tree.IsHtml(element)) {
         AddTableHints(tree, element, name, add);
     }
+    return block;
+}
+
+std::vector<CssDeclaration> PresentationalHints(const DocumentTree& tree, NodeIndex element) {
+    const std::string block = PresentationalHintText(tree, element);
     if (block.empty()) {
         return {};
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "document/document_tree.hpp"
@@ -12,5 +13,9 @@ namespace quirelle {
 // and the tables' `border`, `cellspacing`, `cellpadding`, `width`, `height` and `valign`. Older
 // books still set their type and tables this way.
 std::vector<CssDeclaration> PresentationalHints(const DocumentTree& tree, NodeIndex element);
+
+// The same as one declaration block's text, empty where the element has none: the cells of a
+// table mostly say the same, and a block read once serves them all.
+std::string PresentationalHintText(const DocumentTree& tree, NodeIndex element);
 
 }  // namespace quirelle

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
+#include <string>
 
 #include "style/presentational_hints.hpp"
 
@@ -180,7 +182,8 @@ void RuleMatcher::Collect(const std::vector<RuleSet::Entry>& bucket, NodeIndex e
 
 void RuleMatcher::Match(NodeIndex element, MatchedDeclarations& out, PseudoElement pseudo) {
     out.ordered.clear();
-    out.inlineStyle.clear();
+    out.inlineStyle.reset();
+    out.hints.reset();
     candidates_.clear();
     if (element >= tree_.size() || !tree_.IsElement(element)) {
         return;
@@ -228,13 +231,15 @@ void RuleMatcher::Match(NodeIndex element, MatchedDeclarations& out, PseudoEleme
         return x.specificity != y.specificity ? x.specificity < y.specificity : x.rule < y.rule;
     });
 
-    out.hints.clear();
+    out.hints.reset();
     if (pseudo == PseudoElement::None) {
-        out.hints = PresentationalHints(tree_, element);
+        if (const std::string hints = PresentationalHintText(tree_, element); !hints.empty()) {
+            out.hints = BlockOf(hints);
+        }
     }
     if (pseudo == PseudoElement::None && styleName_ != DocumentTree::kNoName) {
         if (const auto style = FindAttribute(tree_, element, kEmptyName, styleName_)) {
-            out.inlineStyle = ParseDeclarationBlock(*style);
+            out.inlineStyle = BlockOf(*style);
         }
     }
 
@@ -254,21 +259,36 @@ void RuleMatcher::Match(NodeIndex element, MatchedDeclarations& out, PseudoEleme
         }
     };
     auto addInline = [&](Importance importance) {
-        for (const CssDeclaration& declaration : out.inlineStyle) {
+        if (!out.inlineStyle) {
+            return;
+        }
+        for (const CssDeclaration& declaration : *out.inlineStyle) {
             if (declaration.important == (importance == Importance::Important)) {
                 out.ordered.push_back(&declaration);
             }
         }
     };
     addRules(CascadeOrigin::UserAgent, Importance::Normal);
-    for (const CssDeclaration& declaration : out.hints) {
-        out.ordered.push_back(&declaration);
+    if (out.hints) {
+        for (const CssDeclaration& declaration : *out.hints) {
+            out.ordered.push_back(&declaration);
+        }
     }
     addRules(CascadeOrigin::Author, Importance::Normal);
     addInline(Importance::Normal);
     addRules(CascadeOrigin::Author, Importance::Important);
     addInline(Importance::Important);
     addRules(CascadeOrigin::UserAgent, Importance::Important);
+}
+
+MatchedDeclarations::Block RuleMatcher::BlockOf(std::string_view text) {
+    const auto known = blocks_.find(text);
+    if (known != blocks_.end()) {
+        return known->second;
+    }
+    auto block = std::make_shared<const std::vector<CssDeclaration>>(ParseDeclarationBlock(text));
+    blocks_.emplace(std::string(text), block);
+    return block;
 }
 
 MatchedDeclarations MatchRules(const RuleSet& rules, const DocumentTree& tree, NodeIndex element) {

@@ -26,11 +26,13 @@ enum class CascadeOrigin : std::uint8_t { UserAgent, Author };
 // then the `style` attribute's; then the important ones, author
 // before the `style` attribute's before the user agent's.
 struct MatchedDeclarations {
+    using Block = std::shared_ptr<const std::vector<CssDeclaration>>;
     std::vector<const CssDeclaration*> ordered;
-    // The element's `style` attribute, read: `ordered` points into it.
-    std::vector<CssDeclaration> inlineStyle;
+    // The element's `style` attribute, read: `ordered` points into it. Elements whose
+    // attributes say the same share one block, so that their declarations are the same ones.
+    Block inlineStyle;
     // Its presentational attributes, read: they weigh less than the book's rules.
-    std::vector<CssDeclaration> hints;
+    Block hints;
 };
 
 // The rules of a document's sheets, indexed by the id, class or type of their rightmost
@@ -60,12 +62,15 @@ class RuleSet {
         std::uint32_t rule = 0;
         std::array<std::uint32_t, kAncestorHashes> ancestorHashes{};
     };
+  public:
     struct TextHash {
         using is_transparent = void;
         std::size_t operator()(std::string_view text) const {
             return std::hash<std::string_view>{}(text);
         }
     };
+
+  private:
     using Buckets = std::unordered_map<std::string, std::vector<Entry>, TextHash, std::equal_to<>>;
 
     // Rules are never moved or changed once added (selectors are pointed to), so that a copy
@@ -114,6 +119,11 @@ class RuleMatcher {
     std::unordered_map<NameId, const std::vector<RuleSet::Entry>*> byTypeName_;
     NameId styleName_ = DocumentTree::kNoName;
     std::vector<Candidate> candidates_;
+    // The declaration blocks of attributes read so far, by their text.
+    std::unordered_map<std::string, MatchedDeclarations::Block, RuleSet::TextHash,
+                       std::equal_to<>>
+        blocks_;
+    MatchedDeclarations::Block BlockOf(std::string_view text);
 };
 
 // One element, matched with a matcher made for the call.

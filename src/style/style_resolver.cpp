@@ -283,24 +283,19 @@ StyleTable ComputeStyles(const DocumentTree& tree, const RuleSet& rules, StyleCo
             styles.Assign(node, styles.Add(std::move(style)));
             continue;
         }
-        // A style attribute's or presentational attribute's declarations are the element's
-        // own, read afresh for it, so its style is its own too.
-        const bool shareable = matched.inlineStyle.empty() && matched.hints.empty();
+        // Attributes that say the same give the same declarations (see RuleMatcher), so an
+        // element with a style attribute shares its style as readily as one without.
         const StyleTable::StyleId parentStyle = styles.IdOf(parent);
-        if (shareable) {
-            if (const auto known = shared.Find(parentStyle, matched.ordered)) {
-                styles.Assign(node, *known);
-                continue;
-            }
+        if (const auto known = shared.Find(parentStyle, matched.ordered)) {
+            styles.Assign(node, *known);
+            continue;
         }
         const ComputedStyle& inherited = styles.style(parentStyle);
         ComputedStyle style = InheritedStyle(inherited);
         ApplyDeclarations(style, matched.ordered, inherited, context);
         const StyleTable::StyleId id = styles.Add(std::move(style));
         styles.Assign(node, id);
-        if (shareable) {
-            shared.Remember(parentStyle, matched.ordered, id);
-        }
+        shared.Remember(parentStyle, matched.ordered, id);
     }
     return styles;
 }

@@ -7,6 +7,7 @@
 
 #include "document/document_tree.hpp"
 #include "style/css_sheet.hpp"
+#include "style/style_resolver.hpp"
 
 namespace quirelle {
 namespace {
@@ -140,6 +141,47 @@ TEST(RuleMatchingTest, TextNodesAndBadIndexesMatchNothing) {
     EXPECT_TRUE(MatchRules(rules, tree, text).ordered.empty());
     EXPECT_TRUE(MatchRules(rules, tree, static_cast<NodeIndex>(tree.size())).ordered.empty());
     EXPECT_TRUE(MatchRules(rules, tree, kNoNode).ordered.empty());
+}
+
+// Elements whose style or presentational attributes say the same share the declarations read
+// from them, and may share a style: each must still inherit from its own parent and keep what
+// its own attribute says.
+TEST(RuleMatchingTest, AttributesThatSayTheSameShareOneReading) {
+    const DocumentTree tree = DocumentTree::Parse(R"(<html xmlns="http://www.w3.org/1999/xhtml"><body>
+<div style="color: red"><p id="a" style="margin-left: 3px">a</p></div>
+<div style="color: blue"><p id="b" style="margin-left: 3px">b</p><p id="c" style="margin-left: 4px">c</p></div>
+<table cellpadding="2"><tr><td id="d">x</td><td id="e">x</td></tr></table>
+<table cellpadding="5"><tr><td id="f">y</td></tr></table>
+</body></html>)");
+    ASSERT_TRUE(tree.wellFormed()) << tree.error();
+    const RuleSet rules;
+    RuleMatcher matcher(rules, tree);
+    MatchedDeclarations first;
+    MatchedDeclarations second;
+    matcher.Match(tree.FindId("a"), first);
+    matcher.Match(tree.FindId("b"), second);
+    EXPECT_EQ(first.inlineStyle, second.inlineStyle);
+    matcher.Match(tree.FindId("c"), second);
+    EXPECT_NE(first.inlineStyle, second.inlineStyle);
+
+    const StyleTable styles = ComputeStyles(tree, rules, StyleContext{});
+    struct Case {
+        const char* id;
+        RgbaColor color;
+        double marginLeft;
+        double padding;
+    };
+    const Case cases[] = {
+        {"a", {255, 0, 0, 255}, 3, 0}, {"b", {0, 0, 255, 255}, 3, 0},
+        {"c", {0, 0, 255, 255}, 4, 0}, {"d", {0, 0, 0, 255}, 0, 2},
+        {"e", {0, 0, 0, 255}, 0, 2},   {"f", {0, 0, 0, 255}, 0, 5},
+    };
+    for (const Case& c : cases) {
+        const ComputedStyle& style = styles[tree.FindId(c.id)];
+        EXPECT_EQ(style.color, c.color) << c.id;
+        EXPECT_EQ(style.marginLeft, ComputedLength::Px(c.marginLeft)) << c.id;
+        EXPECT_EQ(style.paddingLeft, ComputedLength::Px(c.padding)) << c.id;
+    }
 }
 
 }  // namespace
