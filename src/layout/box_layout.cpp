@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <memory>
 #include <set>
 #include <unordered_map>
 
@@ -143,7 +144,8 @@ struct Decoration {
 
 class Layouter {
   public:
-    explicit Layouter(const LayoutInput& input) : in_(input) {}
+    explicit Layouter(const LayoutInput& input)
+        : in_(input), ownScratch_(std::make_unique<PassScratch>()), scratch_(*ownScratch_) {}
 
     // A block laid out apart, to be placed whole in a line: its page from (0, 0), its margin
     // box's size and the baseline it sits on.
@@ -183,7 +185,7 @@ class Layouter {
             shrinkDepth_ < kMaxShrinkDepth) {
             // Shrink to fit: the content laid out as wide as allowed shows how wide its lines
             // run; the block is then laid out that wide.
-            Layouter probe(in_);
+            Layouter probe(in_, scratch_);
             probe.nested_ = true;
             probe.shrinkDepth_ = shrinkDepth_ + 1;
             probe.bfcRoot_ = index;
@@ -203,8 +205,9 @@ class Layouter {
                       Resolve(style.paddingRight, available) +
                       std::max(0.0, Resolve(style.marginRight, available));
             containing = std::min(available, std::ceil(extent));
+            scratch_.Recycle(probe.out_);
         }
-        Layouter layouter(in_);
+        Layouter layouter(in_, scratch_);
         layouter.nested_ = true;
         layouter.shrinkDepth_ = shrinkDepth_ + 1;
         layouter.bfcRoot_ = index;
@@ -1066,7 +1069,7 @@ class Layouter {
     // How narrow a cell can be and how wide its content runs unbroken, from one layout of it
     // as wide as the table may be.
     TableCellWidths MeasureCell(BoxIndex cell, double available) {
-        Layouter probe(in_);
+        Layouter probe(in_, scratch_);
         probe.nested_ = true;
         probe.measuring_ = true;
         probe.bareBox_ = cell;
@@ -1111,13 +1114,14 @@ class Layouter {
         } else if (own) {
             widths.width = style.width;
         }
+        scratch_.Recycle(probe.out_);
         return widths;
     }
 
     // A cell laid out apart at its column's width, from (0, 0), to be placed once its row's
     // height is known.
     InlineBlock LayOutCell(BoxIndex cell, double width) {
-        Layouter layouter(in_);
+        Layouter layouter(in_, scratch_);
         layouter.nested_ = true;
         layouter.measuring_ = measuring_;
         layouter.bareBox_ = cell;
@@ -1338,6 +1342,7 @@ class Layouter {
                 }
             }
             Merge(block, cellX, cellTop + shift);
+            scratch_.Recycle(block.page);
         }
 
         for (const auto& [block, border] : cellBorders) {
@@ -1930,10 +1935,10 @@ class Layouter {
                  std::string_view utf8, int level, int link, std::uint32_t decoration,
                  double shift) {
         const ComputedStyle& style = in_.styles[element];
-        std::vector<char32_t>& characters = textCharacters_;
+        std::vector<char32_t>& characters = scratch_.textCharacters;
         characters.clear();
         // The ink before each character, for the clusters' places in the source.
-        std::vector<std::uint32_t>& inkBefore = textInk_;
+        std::vector<std::uint32_t>& inkBefore = scratch_.textInk;
         inkBefore.clear();
         bool wordStart = true;
         for (std::size_t at = 0; at < utf8.size();) {
@@ -1974,7 +1979,7 @@ class Layouter {
                        const std::vector<char32_t>& part, std::size_t partStart, double size,
                        int level, int link, std::uint32_t decoration, double shift) {
         const ComputedStyle& style = in_.styles[element];
-        const std::vector<std::uint32_t>& inkBefore = textInk_;
+        const std::vector<std::uint32_t>& inkBefore = scratch_.textInk;
         FontMetrics& font = FontOf(style, size);
         text.runs.emplace_back();
         ShapedRun& run = text.runs.back();
@@ -2790,7 +2795,7 @@ class Layouter {
 
         // Visual order: runs of higher embedding levels reversed, from the highest level down.
         // A line all left to right keeps the pieces' own order.
-        std::vector<std::size_t>& order = lineOrder_;
+        std::vector<std::size_t>& order = scratch_.lineOrder;
         order.clear();
         if (highest > 0) {
             for (std::size_t i = start; i < end; ++i) {
@@ -2819,14 +2824,14 @@ class Layouter {
         line.height = height;
         line.baseline = baseline;
         // The line's own words: an inline block's, merged as it is placed, are its own lines'.
-        std::vector<PlacedWord>& lineWords = lineWords_;
+        std::vector<PlacedWord>& lineWords = scratch_.lineWords;
         lineWords.clear();
         // Inline elements with a background or a border box their part of this line, under
         // its text.
         const std::size_t lineFirstItem = out_.items.size();
-        std::vector<InlineBoxPiece>& inlineBoxes = lineInlineBoxes_;
+        std::vector<InlineBoxPiece>& inlineBoxes = scratch_.lineInlineBoxes;
         inlineBoxes.clear();
-        std::vector<NodeIndex>& decorated = lineDecorated_;
+        std::vector<NodeIndex>& decorated = scratch_.lineDecorated;
         decorated.clear();
         NodeIndex walked = kNoNode;
         InlineOffset offset;
@@ -2863,7 +2868,7 @@ class Layouter {
             }
             inWord = false;
         };
-        std::vector<Span>& spans = lineSpans_;
+        std::vector<Span>& spans = scratch_.lineSpans;
         spans.clear();
         const auto place = [&](std::size_t i) {
             const Piece& piece = text.pieces[i];
@@ -3146,16 +3151,61 @@ class Layouter {
     const ComputedStyle* lastFontStyle_ = nullptr;
     double lastFontSize_ = 0;
     FontMetrics* lastFont_ = nullptr;
-    // The characters of the text being added and the ink before each, kept from one text to
-    // the next so that adding one allocates nothing.
-    std::vector<char32_t> textCharacters_;
-    std::vector<std::uint32_t> textInk_;
-    // What PlaceLine gathers for one line, kept from one line to the next for the same reason.
-    std::vector<std::size_t> lineOrder_;
-    std::vector<PlacedWord> lineWords_;
-    std::vector<InlineBoxPiece> lineInlineBoxes_;
-    std::vector<NodeIndex> lineDecorated_;
-    std::vector<Span> lineSpans_;
+    // What the layouts of one pass lend each other, so that a table of a thousand cells, each
+    // measured and laid out apart, does not grow a thousand sets of lists from nothing.
+    struct PassScratch {
+        // The characters of the text being added and the ink before each, and what PlaceLine
+        // gathers for one line: a layout apart is made while its parent gathers its text,
+        // never while the parent adds a text or places a line, so one set serves them all.
+        std::vector<char32_t> textCharacters;
+        std::vector<std::uint32_t> textInk;
+        std::vector<std::size_t> lineOrder;
+        std::vector<PlacedWord> lineWords;
+        std::vector<InlineBoxPiece> lineInlineBoxes;
+        std::vector<NodeIndex> lineDecorated;
+        std::vector<Span> lineSpans;
+
+        // The longest lists of pages laid out apart and done with, emptied, for the next.
+        void Recycle(PageLayout& page) {
+            if (spare.size() < kSparePages) {
+                Swap(spare.emplace_back(), page);
+            }
+        }
+        void Lend(PageLayout& page) {
+            if (!spare.empty()) {
+                Swap(page, spare.back());
+                spare.pop_back();
+            }
+        }
+
+      private:
+        static constexpr std::size_t kSparePages = 4;
+        // Gives `to` the lists of `from`, emptied; `to`'s own must be empty.
+        static void Swap(PageLayout& to, PageLayout& from) {
+            const auto take = [](auto& mine, auto& theirs) {
+                mine.swap(theirs);
+                mine.clear();
+            };
+            take(to.items, from.items);
+            take(to.runs, from.runs);
+            take(to.glyphs, from.glyphs);
+            take(to.runText, from.runText);
+            take(to.clusters, from.clusters);
+            take(to.lines, from.lines);
+            take(to.words, from.words);
+            take(to.wordText, from.wordText);
+            take(to.blocks, from.blocks);
+        }
+        std::vector<PageLayout> spare;
+    };
+
+    // A layout apart, made during this one's pass.
+    Layouter(const LayoutInput& input, PassScratch& scratch) : in_(input), scratch_(scratch) {
+        scratch_.Lend(out_);
+    }
+
+    std::unique_ptr<PassScratch> ownScratch_;  // the pass's, held by its first layout
+    PassScratch& scratch_;
 };
 
 }  // namespace
