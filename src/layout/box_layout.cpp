@@ -2906,20 +2906,60 @@ class Layouter {
             } else if (piece.kind == Piece::Kind::Cluster) {
                 const ShapedRun& run = text.runs[piece.run];
                 const ComputedStyle& style = *pieceStyle;
+                // A piece's clusters are all of one font and all blank or none (see
+                // AddShapedText), so its run and its word are settled once for all of them.
+                const ShapedCluster* const clusters = run.clusters.data() + piece.cluster;
+                FontMetrics* const font = clusters[0].font;
+                // A measure is never drawn: it needs its words' places, not their glyphs.
+                const bool draws = font != nullptr && !measuring_;
+                bool runReady = open && currentFont == font && current.color == style.color &&
+                                currentDy == offset.dy;
+                if (piece.blank) {
+                    closeWord();
+                } else {
+                    if (&style != wordStyleOf || font != wordFontOf || font == nullptr) {
+                        wordStyleOf = &style;
+                        wordFontOf = font;
+                        wordStyle = WordStyleOf(style, font ? *font : FontOf(style, style.fontSize));
+                    }
+                    if (inWord && word.style != wordStyle) {
+                        closeWord();
+                    }
+                    if (!inWord) {
+                        word = {static_cast<std::uint32_t>(out_.wordText.size()), 0, drawX, 0,
+                                wordStyle};
+                        inWord = true;
+                    }
+                    // Right to left, a word's clusters come last first: it starts at the
+                    // earliest of them.
+                    if (piece.textNode != kNoNode &&
+                        (word.sourceNode == kNoNode || piece.textNode < word.sourceNode ||
+                         (piece.textNode == word.sourceNode && piece.ink < word.sourceInk))) {
+                        word.sourceNode = piece.textNode;
+                        word.sourceInk = piece.ink;
+                    }
+                }
+                // The run's text the piece's clusters added, not yet copied to the word's.
+                std::size_t wordTextFrom = out_.runText.size();
+                const auto copyWordText = [&] {
+                    const std::size_t length = out_.runText.size() - wordTextFrom;
+                    if (length > 0 && !piece.blank) {
+                        out_.wordText.append(out_.runText, wordTextFrom, length);
+                        word.textLength += static_cast<std::uint32_t>(length);
+                    }
+                    wordTextFrom = out_.runText.size();
+                };
                 // Each cluster of the word where the ones before it end.
                 double clusterX = drawX;
-                for (std::uint32_t c = piece.cluster; c < piece.cluster + piece.clusters; ++c) {
-                    const ShapedCluster& cluster = run.clusters[c];
+                for (std::uint32_t c = 0; c < piece.clusters; ++c) {
+                    const ShapedCluster& cluster = clusters[c];
                     const double clusterAdvance =
                         piece.clusters == 1 ? advance : ClusterAdvance(cluster, style);
-                    // The cluster's text as the run's text took it, for the word's text too.
-                    std::size_t clusterText = 0;
-                    // A measure is never drawn: it needs its words' places, not their glyphs.
-                    if (cluster.glyphCount > 0 && cluster.font != nullptr && !measuring_) {
-                        if (!open || currentFont != cluster.font ||
-                            !(current.color == style.color) || currentDy != offset.dy) {
+                    if (cluster.glyphCount > 0 && draws) {
+                        if (!runReady) {
+                            copyWordText();
                             closeRun();
-                            current = {FontIndex(cluster.font->scaledFont()),
+                            current = {FontIndex(font->scaledFont()),
                                        style.color,
                                        static_cast<std::uint32_t>(out_.glyphs.size()),
                                        0,
@@ -2927,63 +2967,35 @@ class Layouter {
                                        0,
                                        static_cast<std::uint32_t>(out_.clusters.size()),
                                        0};
-                            currentFont = cluster.font;
+                            currentFont = font;
                             currentDy = offset.dy;
                             open = true;
+                            runReady = true;
                         }
-                        for (std::uint32_t g = 0; g < cluster.glyphCount; ++g) {
-                            const ShapedGlyph& glyph = run.glyphs[cluster.firstGlyph + g];
+                        const ShapedGlyph* glyph = run.glyphs.data() + cluster.firstGlyph;
+                        for (std::uint32_t g = 0; g < cluster.glyphCount; ++g, ++glyph) {
                             out_.glyphs.push_back(
-                                {glyph.index, clusterX + glyph.x, drawBaseline + glyph.y});
-                            ++current.glyphCount;
+                                {glyph->index, clusterX + glyph->x, drawBaseline + glyph->y});
                         }
-                        clusterText = run.AppendTextOf(cluster, out_.runText);
+                        current.glyphCount += cluster.glyphCount;
+                        const std::size_t clusterText = run.AppendTextOf(cluster, out_.runText);
                         out_.clusters.push_back(
                             {static_cast<int>(clusterText), static_cast<int>(cluster.glyphCount)});
                         current.textLength += static_cast<std::uint32_t>(clusterText);
                         ++current.clusterCount;
+                    } else if (!piece.blank) {
+                        // Text no glyph draws is the word's all the same.
+                        copyWordText();
+                        word.textLength +=
+                            static_cast<std::uint32_t>(run.AppendTextOf(cluster, out_.wordText));
                     }
-                    if (piece.blank) {
-                        closeWord();
-                    } else {
-                        if (&style != wordStyleOf || cluster.font != wordFontOf ||
-                            cluster.font == nullptr) {
-                            wordStyleOf = &style;
-                            wordFontOf = cluster.font;
-                            wordStyle =
-                                WordStyleOf(style, cluster.font ? *cluster.font
-                                                                : FontOf(style, style.fontSize));
-                        }
-                        const std::uint32_t styleIndex = wordStyle;
-                        if (inWord && word.style != styleIndex) {
-                            closeWord();
-                        }
-                        if (!inWord) {
-                            word = {static_cast<std::uint32_t>(out_.wordText.size()), 0, clusterX,
-                                    0, styleIndex};
-                            inWord = true;
-                        }
-                        // Right to left, a word's clusters come last first: it starts at the
-                        // earliest of them.
-                        if (piece.textNode != kNoNode &&
-                            (word.sourceNode == kNoNode || piece.textNode < word.sourceNode ||
-                             (piece.textNode == word.sourceNode && piece.ink < word.sourceInk))) {
-                            word.sourceNode = piece.textNode;
-                            word.sourceInk = piece.ink;
-                        }
-                        if (clusterText > 0) {
-                            out_.wordText.append(out_.runText, out_.runText.size() - clusterText,
-                                                 clusterText);
-                            word.textLength += static_cast<std::uint32_t>(clusterText);
-                        } else {
-                            word.textLength += static_cast<std::uint32_t>(
-                                run.AppendTextOf(cluster, out_.wordText));
-                        }
+                    if (!piece.blank) {
                         word.x = std::min(word.x, clusterX);
                         word.width = std::max(word.width, clusterX + clusterAdvance - word.x);
                     }
                     clusterX += clusterAdvance;
                 }
+                copyWordText();
             }
             if (piece.kind != Piece::Kind::Break && !measuring_ && !decorated.empty()) {
                 NoteInlineBoxes(inlineBoxes, decorated, i, drawX, drawX + advance,

@@ -30,11 +30,18 @@ const ShapedWord* ShapedWordCache::Find(const FontMetrics& font, std::string_vie
     }
     key_ += static_cast<char32_t>(0xFFFFFFFFu);
     key_.append(text);
-    // FNV-1a over whole characters, its bits then mixed so that the low ones, which pick the
-    // slot, depend on every character.
+    // FNV-1a over pairs of characters (one multiplication for two: each waits for the one
+    // before), its bits then mixed so that the low ones, which pick the slot, depend on every
+    // character.
     std::uint64_t hash = 0xcbf29ce484222325ull;
-    for (const char32_t c : key_) {
-        hash = (hash ^ c) * 0x100000001b3ull;
+    std::size_t at = 0;
+    for (; at + 1 < key_.size(); at += 2) {
+        const std::uint64_t pair = key_[at] | static_cast<std::uint64_t>(key_[at + 1]) << 32;
+        hash = (hash ^ pair) * 0x100000001b3ull;
+        hash ^= hash >> 32;
+    }
+    if (at < key_.size()) {
+        hash = (hash ^ key_[at]) * 0x100000001b3ull;
     }
     hash ^= hash >> 29;
     hash *= 0xbf58476d1ce4e5b9ull;
@@ -54,11 +61,8 @@ std::size_t ShapedWordCache::SlotOf(std::uint64_t hash, std::u32string_view key)
         if (at.kept == kEmptySlot) {
             return slot;
         }
-        if (at.hash != hash) {
-            continue;
-        }
-        const Kept& kept = kept_[at.kept];
-        if (std::u32string_view(keys_).substr(kept.keyOffset, kept.keyLength) == key) {
+        if (at.hash == hash && at.keyLength == key.size() &&
+            std::equal(key.begin(), key.end(), keys_.begin() + at.keyOffset)) {
             return slot;
         }
     }
@@ -72,7 +76,7 @@ void ShapedWordCache::Grow() {
         while (slots[slot].kept != kEmptySlot) {
             slot = (slot + 1) & mask;
         }
-        slots[slot] = {kept_[index].hash, index};
+        slots[slot] = {kept_[index].hash, index, kept_[index].keyOffset, kept_[index].keyLength};
     }
     slots_ = std::move(slots);
 }
@@ -96,7 +100,9 @@ const ShapedWord& ShapedWordCache::Add(ShapedWord word) {
         kept.word = std::move(word);
         return kept.word;
     }
-    slots_[slot] = {hash_, static_cast<std::uint32_t>(kept_.size())};
+    slots_[slot] = {hash_, static_cast<std::uint32_t>(kept_.size()),
+                    static_cast<std::uint32_t>(keys_.size()),
+                    static_cast<std::uint32_t>(key_.size())};
     Kept& kept = kept_.emplace_back();
     kept.hash = hash_;
     kept.keyOffset = static_cast<std::uint32_t>(keys_.size());

@@ -47,7 +47,7 @@ class ShapedWordCache {
 
   private:
     // Every lookup of a chapter's hundred thousand words comes here, so the table is flat: a
-    // slot holds a key's hash and its word's number, the keys lie end to end in one string,
+    // slot holds a key's hash, place and word's number, the keys lie end to end in one string,
     // and a lookup touches one slot and one key.
     struct Kept {
         std::uint64_t hash = 0;
@@ -60,9 +60,12 @@ class ShapedWordCache {
     std::size_t SlotOf(std::uint64_t hash, std::u32string_view key) const;
     void Grow();
 
+    // Where its key lies too, so that a lookup compares keys without visiting the word.
     struct Slot {
         std::uint64_t hash = 0;
         std::uint32_t kept = kEmptySlot;  // into kept_
+        std::uint32_t keyOffset = 0;
+        std::uint32_t keyLength = 0;
     };
     std::vector<Slot> slots_;
     std::deque<Kept> kept_;  // a deque, so that a word found stays where it is
