@@ -1985,21 +1985,9 @@ class Layouter {
         ShapedRun& run = text.runs.back();
         ShapeRun(in_.fonts, in_.cr, font, part, level, {}, run);
         const auto runIndex = static_cast<std::uint32_t>(text.runs.size() - 1);
-        const std::size_t firstPiece = text.pieces.size();
-        for (std::uint32_t c = 0; c < run.clusters.size(); ++c) {
+        const auto count = static_cast<std::uint32_t>(run.clusters.size());
+        for (std::uint32_t c = 0; c < count;) {
             const ShapedCluster& cluster = run.clusters[c];
-            // A cluster goes on the word before it where no line may break between them.
-            if (text.pieces.size() > firstPiece && !cluster.blank && !cluster.breakBefore &&
-                cluster.level == 0) {
-                Piece& last = text.pieces.back();
-                const ShapedCluster& before = run.clusters[last.cluster];
-                if (!last.blank && last.level == 0 && before.font == cluster.font &&
-                    last.clusters < UINT8_MAX) {
-                    last.advance += ClusterAdvance(cluster, style);
-                    ++last.clusters;
-                    continue;
-                }
-            }
             Piece piece;
             piece.kind = Piece::Kind::Cluster;
             piece.run = runIndex;
@@ -2015,6 +2003,19 @@ class Layouter {
             piece.textNode = textNode;
             const std::size_t first = partStart + cluster.firstCharacter;
             piece.ink = first < inkBefore.size() ? inkBefore[first] : ink;
+            ++c;
+            // The clusters after it in its font where no line may break join it: a word.
+            if (!cluster.blank && cluster.level == 0) {
+                for (; c < count && piece.clusters < UINT8_MAX; ++c) {
+                    const ShapedCluster& next = run.clusters[c];
+                    if (next.blank || next.breakBefore || next.level != 0 ||
+                        next.font != cluster.font) {
+                        break;
+                    }
+                    piece.advance += ClusterAdvance(next, style);
+                    ++piece.clusters;
+                }
+            }
             text.pieces.push_back(piece);
         }
     }
@@ -2920,7 +2921,8 @@ class Layouter {
                     if (&style != wordStyleOf || font != wordFontOf || font == nullptr) {
                         wordStyleOf = &style;
                         wordFontOf = font;
-                        wordStyle = WordStyleOf(style, font ? *font : FontOf(style, style.fontSize));
+                        wordStyle =
+                            WordStyleOf(style, font ? *font : FontOf(style, style.fontSize));
                     }
                     if (inWord && word.style != wordStyle) {
                         closeWord();

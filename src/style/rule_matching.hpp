@@ -62,6 +62,7 @@ class RuleSet {
         std::uint32_t rule = 0;
         std::array<std::uint32_t, kAncestorHashes> ancestorHashes{};
     };
+
   public:
     struct TextHash {
         using is_transparent = void;
@@ -120,8 +121,7 @@ class RuleMatcher {
     NameId styleName_ = DocumentTree::kNoName;
     std::vector<Candidate> candidates_;
     // The declaration blocks of attributes read so far, by their text.
-    std::unordered_map<std::string, MatchedDeclarations::Block, RuleSet::TextHash,
-                       std::equal_to<>>
+    std::unordered_map<std::string, MatchedDeclarations::Block, RuleSet::TextHash, std::equal_to<>>
         blocks_;
     MatchedDeclarations::Block BlockOf(std::string_view text);
 };

@@ -147,7 +147,8 @@ TEST(RuleMatchingTest, TextNodesAndBadIndexesMatchNothing) {
 // from them, and may share a style: each must still inherit from its own parent and keep what
 // its own attribute says.
 TEST(RuleMatchingTest, AttributesThatSayTheSameShareOneReading) {
-    const DocumentTree tree = DocumentTree::Parse(R"(<html xmlns="http://www.w3.org/1999/xhtml"><body>
+    const DocumentTree tree =
+        DocumentTree::Parse(R"(<html xmlns="http://www.w3.org/1999/xhtml"><body>
 <div style="color: red"><p id="a" style="margin-left: 3px">a</p></div>
 <div style="color: blue"><p id="b" style="margin-left: 3px">b</p><p id="c" style="margin-left: 4px">c</p></div>
 <table cellpadding="2"><tr><td id="d">x</td><td id="e">x</td></tr></table>
@@ -172,9 +173,8 @@ TEST(RuleMatchingTest, AttributesThatSayTheSameShareOneReading) {
         double padding;
     };
     const Case cases[] = {
-        {"a", {255, 0, 0, 255}, 3, 0}, {"b", {0, 0, 255, 255}, 3, 0},
-        {"c", {0, 0, 255, 255}, 4, 0}, {"d", {0, 0, 0, 255}, 0, 2},
-        {"e", {0, 0, 0, 255}, 0, 2},   {"f", {0, 0, 0, 255}, 0, 5},
+        {"a", {255, 0, 0, 255}, 3, 0}, {"b", {0, 0, 255, 255}, 3, 0}, {"c", {0, 0, 255, 255}, 4, 0},
+        {"d", {0, 0, 0, 255}, 0, 2},   {"e", {0, 0, 0, 255}, 0, 2},   {"f", {0, 0, 0, 255}, 0, 5},
     };
     for (const Case& c : cases) {
         const ComputedStyle& style = styles[tree.FindId(c.id)];
