@@ -433,6 +433,7 @@ bool ExportPdfPages(DocumentView& view, const std::string& path, int from, int t
         double start = 0;   // where this part's first page starts; above it, pages already made
         double length = 0;  // of the parts before this one
         std::size_t partText = kExportPartText;
+        std::optional<PartJoin> began;  // the join this part starts at; none for the first
         for (;;) {
             const PageLayout& document = laidOut->page;
             // A fixed page is one page, ending where its designer's page ends.
@@ -450,6 +451,9 @@ bool ExportPdfPages(DocumentView& view, const std::string& path, int from, int t
                     partText *= 4;
                     LayOutNextPart(view, *laidOut, cr.get(), sheets, laidOut->window.first(),
                                    partText);
+                    // The larger part may start higher up (at a float above its place), and
+                    // its rows with it.
+                    start = began ? StartOfJoin(laidOut->page, *began) : 0;
                     continue;
                 }
             }
@@ -537,6 +541,7 @@ bool ExportPdfPages(DocumentView& view, const std::string& path, int from, int t
             partText = kExportPartText;
             LayOutNextPart(view, *laidOut, cr.get(), sheets, join->node, partText);
             start = StartOfJoin(laidOut->page, *join);
+            began = join;
         }
         if (dump != nullptr) {
             WritePageLayoutDump(*dump, laidOut->page, tree, index);

@@ -55,6 +55,30 @@ NodeIndex SubtreeEnd(const DocumentTree& tree, NodeIndex node) {
     return static_cast<NodeIndex>(tree.size());
 }
 
+// How far above a window's start a float is looked for, in bytes of text: a float reaches as
+// far down beside the text as its height, and few are taller than a page of text.
+constexpr std::size_t kFloatReach = 16384;
+
+// The window's start moved up to the block of a float shortly above it, which may reach down
+// beside the text at the start: the window must hold the float, or the lines beside it would
+// be laid out full width until the whole document is.
+NodeIndex StartWithFloatsAbove(const DocumentTree& tree, const StyleTable& styles,
+                               NodeIndex first) {
+    NodeIndex start = first;
+    std::size_t text = 0;
+    // Nodes come in document order: those before the start are its ancestors, which are plain
+    // flows, and what comes before it.
+    for (NodeIndex node = first; node-- > 0 && text < kFloatReach;) {
+        if (!tree.IsElement(node)) {
+            text += tree.TextOf(node).size();
+        } else if (styles[node].floatMode != CssFloat::None &&
+                   styles[node].display != CssDisplay::None) {
+            start = std::min(start, CutPlaceOf(tree, styles, node));
+        }
+    }
+    return start;
+}
+
 }  // namespace
 
 DocumentWindow DocumentWindow::Around(const DocumentTree& tree, const StyleTable& styles,
@@ -64,7 +88,9 @@ DocumentWindow DocumentWindow::Around(const DocumentTree& tree, const StyleTable
         return window;
     }
     const NodeIndex first =
-        from == kNoNode || from >= tree.size() ? tree.root() : CutPlaceOf(tree, styles, from);
+        from == kNoNode || from >= tree.size()
+            ? tree.root()
+            : StartWithFloatsAbove(tree, styles, CutPlaceOf(tree, styles, from));
     std::size_t text = 0;
     NodeIndex reached = kNoNode;
     for (NodeIndex node = first; node < tree.size(); ++node) {

@@ -96,6 +96,12 @@ TEST(DocumentWindow, LaysOutWhatItHoldsAsTheWholeDocumentDoes) {
          "<div style='float: left; width: 100px; height: 300px'>Aside</div>" + Paragraphs(1, 300),
          "", "Aside"},
         {"from a paragraph far down", Paragraphs(1, 300), "p250", "Start250"},
+        {"from a paragraph beside a float from a block above, which starts the window there",
+         Paragraphs(1, 100) +
+             "<div><div style='float: right; width: 200px; height: 600px'>"
+             "Plate</div></div>" +
+             Paragraphs(101, 200),
+         "p103", "Plate"},
         {"from inside nested quotations",
          Paragraphs(1, 100) + "<blockquote><div>" + Paragraphs(101, 200) + "</div></blockquote>" +
              Paragraphs(301, 50),
