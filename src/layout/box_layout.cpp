@@ -5,6 +5,7 @@
 #include <glib.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -1533,7 +1534,7 @@ class Layouter {
             }
         }
         WordStyle word;
-        word.family = FaceFamily(font);
+        word.family = FamilyOf(font);
         word.size = key.size;
         word.weight = key.weight;
         word.italic = key.italic;
@@ -1543,6 +1544,16 @@ class Layouter {
         wordStyleKeys_.emplace_back(key, index);
         lastWordStyle_ = wordStyleKeys_.back();
         return index;
+    }
+
+    // The family a font's face names, asked of each font once a pass.
+    const std::string& FamilyOf(const FontMetrics& font) {
+        for (const auto& [known, family] : scratch_.families) {
+            if (known == &font) {
+                return family;
+            }
+        }
+        return scratch_.families.emplace_back(&font, FaceFamily(font)).second;
     }
 
     static std::string FaceFamily(const FontMetrics& font) {
@@ -3081,20 +3092,25 @@ class Layouter {
         if (!automatic && blockStyle.direction == CssDirection::Rtl) {
             return 1;
         }
-        std::vector<char32_t> characters;
+        // The text is read a few characters at a time: the first strong one is mostly the
+        // first letter.
+        std::array<char32_t, 64> characters;
         for (const InlineItem& item : in_.boxes.items(index)) {
             if (item.kind != InlineItem::Kind::Text) {
                 continue;
             }
             const std::string_view text = in_.boxes.TextOf(item);
-            for (std::size_t at = 0; at < text.size() && characters.size() < 4096;) {
-                characters.push_back(DecodeUtf8(text, at));
+            for (std::size_t at = 0, read = 0; at < text.size() && read < 4096;) {
+                std::size_t count = 0;
+                while (at < text.size() && count < characters.size()) {
+                    characters[count++] = DecodeUtf8(text, at);
+                }
+                read += count;
+                const int level = ParagraphLevelOf(characters.data(), count);
+                if (level >= 0) {
+                    return level;
+                }
             }
-            const int level = ParagraphLevelOf(characters.data(), characters.size());
-            if (level >= 0) {
-                return level;
-            }
-            characters.clear();
         }
         return 0;
     }
@@ -3178,6 +3194,8 @@ class Layouter {
         std::vector<InlineBoxPiece> lineInlineBoxes;
         std::vector<NodeIndex> lineDecorated;
         std::vector<Span> lineSpans;
+        // The family of each font met, by the font: the cache keeps its fonts for the pass.
+        std::vector<std::pair<const FontMetrics*, std::string>> families;
 
         // The longest lists of pages laid out apart and done with, emptied, for the next.
         void Recycle(PageLayout& page) {
