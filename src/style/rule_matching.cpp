@@ -49,6 +49,15 @@ std::array<std::uint32_t, 4> AncestorHashes(const Selector& selector) {
     return hashes;
 }
 
+// `[class~="x"]`, which publishing tools write for `.x`, matches exactly the elements `.x`
+// matches, so it goes in the same bucket rather than being tried on every element.
+bool NamesOneClass(const SimpleSelector& simple) {
+    return simple.kind == SimpleKind::Attribute && simple.ns == NamespaceMatch::None &&
+           simple.match == AttributeMatch::Includes &&
+           simple.valueCase == CaseSensitivity::Sensitive && simple.name == "class" &&
+           !simple.value.empty() && simple.value.find_first_of(" \t\n\r\f") == std::string::npos;
+}
+
 std::size_t FirstSlot(std::uint32_t hash) {
     return hash & 0xFFF;
 }
@@ -80,6 +89,8 @@ void RuleSet::AddSheet(const CssSheet& sheet, CascadeOrigin origin) {
                     id = &simple;
                 } else if (simple.kind == SimpleKind::Class && klass == nullptr) {
                     klass = &simple;
+                } else if (klass == nullptr && NamesOneClass(simple)) {
+                    klass = &simple;
                 } else if (simple.kind == SimpleKind::Type && type == nullptr) {
                     type = &simple;
                 }
@@ -87,7 +98,8 @@ void RuleSet::AddSheet(const CssSheet& sheet, CascadeOrigin origin) {
             if (id != nullptr) {
                 byId_[id->name].push_back(entry);
             } else if (klass != nullptr) {
-                byClass_[klass->name].push_back(entry);
+                byClass_[klass->kind == SimpleKind::Class ? klass->name : klass->value].push_back(
+                    entry);
             } else if (type != nullptr) {
                 byType_[type->nameAtom].push_back(entry);
             } else {

@@ -88,6 +88,14 @@ TEST(RuleMatchingTest, EveryBucketFindsItsRules) {
         {".b span { a: class-ancestor }", "in", "a=class-ancestor"},
         {"div.b > span { a: child }", "in", "a=child"},
         {"*.b { a: class }", "d", "a=class"},
+        // Found through the class bucket as ".b" is, and only where a class token is "b".
+        {"[class~=\"b\"] { a: class-word }", "d", "a=class-word"},
+        {"[class~=\"b\"] { a: class-word }", "x", "a=class-word color=inline margin=inline-m"},
+        {"div[class~=\"b\"] { a: class-word }", "d", "a=class-word"},
+        {"p[class~=\"b\"] { a: class-word }", "d", ""},
+        {"[class~=\"B\"] { a: class-word }", "d", ""},
+        {"[class~=\"B\" i] { a: any-case }", "d", "a=any-case"},
+        {"[class~=\"a b\"] { a: two-words }", "x", "color=inline margin=inline-m"},
         {"[epub|type] p { a: attr }", "y", ""},  // "epub" is not declared in this sheet
         {"@namespace epub \"http://www.idpf.org/2007/ops\"; [epub|type] p { a: attr }", "y",
          "a=attr"},
