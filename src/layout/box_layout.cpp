@@ -1992,8 +1992,7 @@ class Layouter {
         const ComputedStyle& style = in_.styles[element];
         const std::vector<std::uint32_t>& inkBefore = scratch_.textInk;
         FontMetrics& font = FontOf(style, size);
-        text.runs.emplace_back();
-        ShapedRun& run = text.runs.back();
+        ShapedRun& run = text.runs.emplace_back(scratch_.TakeRun());
         ShapeRun(in_.fonts, in_.cr, font, part, level, {}, run);
         const auto runIndex = static_cast<std::uint32_t>(text.runs.size() - 1);
         const auto count = static_cast<std::uint32_t>(run.clusters.size());
@@ -2248,7 +2247,7 @@ class Layouter {
 
     // Lets go of the pieces before `start`, and of the shaped runs no remaining piece draws
     // from; the marks of elements still to be placed move with them.
-    static void Forget(BlockText& text, std::size_t start, std::size_t& mark) {
+    void Forget(BlockText& text, std::size_t start, std::size_t& mark) {
         text.pieces.erase(text.pieces.begin(),
                           text.pieces.begin() + static_cast<std::ptrdiff_t>(start));
         text.marks.erase(text.marks.begin(),
@@ -2263,10 +2262,9 @@ class Layouter {
                 firstRun = std::min(firstRun, piece.run);
             }
         }
+        // A forgotten run stays in its place, empty, as the pieces after it count runs.
         for (std::uint32_t run = 0; run < firstRun && run < text.runs.size(); ++run) {
-            ShapedRun().characters.swap(text.runs[run].characters);
-            std::vector<ShapedCluster>().swap(text.runs[run].clusters);
-            std::vector<ShapedGlyph>().swap(text.runs[run].glyphs);
+            scratch_.KeepRun(text.runs[run]);
         }
     }
 
@@ -2367,7 +2365,7 @@ class Layouter {
         const ComputedStyle& blockStyle = StyleOf(index);
         const int level = ParagraphLevel(index, blockStyle);
         lineRtl_ = level == 1;
-        BlockText text;
+        BlockText text = scratch_.TakeText();
         text.decorations.push_back({blockStyle.textDecorationLine, blockStyle.color});
         Gatherer gatherer;
         gatherer.items = in_.boxes.items(index);
@@ -2567,6 +2565,7 @@ class Layouter {
             MarkTop(text.marks[mark].second, y);
             ++mark;
         }
+        scratch_.GiveBack(text);
         return y - top;
     }
 
@@ -3197,6 +3196,54 @@ class Layouter {
         // The family of each font met, by the font: the cache keeps its fonts for the pass.
         std::vector<std::pair<const FontMetrics*, std::string>> families;
 
+        // A block's text and shaped runs are taken from the ones done with, emptied, so that a
+        // chapter's paragraphs do not each allocate their lists afresh. Layouts apart nest, so
+        // each takes its own.
+        BlockText TakeText() {
+            if (spareTexts.empty()) {
+                return {};
+            }
+            BlockText text = std::move(spareTexts.back());
+            spareTexts.pop_back();
+            return text;
+        }
+        void GiveBack(BlockText& text) {
+            for (ShapedRun& run : text.runs) {
+                KeepRun(run);
+            }
+            if (spareTexts.size() >= kSpareTexts) {
+                return;
+            }
+            text.runs.clear();
+            text.pieces.clear();
+            text.links.clear();
+            text.linkElements.clear();
+            text.pictures.clear();
+            text.inlineBlocks.clear();
+            text.floats.clear();
+            text.positioned.clear();
+            text.decorations.clear();
+            text.marks.clear();
+            spareTexts.push_back(std::move(text));
+        }
+        ShapedRun TakeRun() {
+            if (spareRuns.empty()) {
+                return {};
+            }
+            ShapedRun run = std::move(spareRuns.back());
+            spareRuns.pop_back();
+            return run;
+        }
+        // Leaves `run` empty; its lists are kept unless they have grown large (a long text
+        // without a tag shapes in chunks of thousands of characters).
+        void KeepRun(ShapedRun& run) {
+            if (spareRuns.size() < kSpareRuns && run.clusters.capacity() > 0 &&
+                run.clusters.capacity() <= kLargestSpareRun) {
+                spareRuns.push_back(std::move(run));
+            }
+            run = ShapedRun();
+        }
+
         // The longest lists of pages laid out apart and done with, emptied, for the next.
         void Recycle(PageLayout& page) {
             if (spare.size() < kSparePages) {
@@ -3212,6 +3259,11 @@ class Layouter {
 
       private:
         static constexpr std::size_t kSparePages = 4;
+        static constexpr std::size_t kSpareTexts = 8;
+        static constexpr std::size_t kSpareRuns = 64;
+        static constexpr std::size_t kLargestSpareRun = 1024;
+        std::vector<BlockText> spareTexts;
+        std::vector<ShapedRun> spareRuns;
         // Gives `to` the lists of `from`, emptied; `to`'s own must be empty.
         static void Swap(PageLayout& to, PageLayout& from) {
             const auto take = [](auto& mine, auto& theirs) {
