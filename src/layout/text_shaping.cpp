@@ -439,10 +439,9 @@ std::string ShapedRun::TextOf(const ShapedCluster& cluster) const {
     return text;
 }
 
-std::size_t ShapedRun::AppendTextOf(const ShapedCluster& cluster, std::string& text) const {
+std::size_t ShapedRun::AppendEncodedTextOf(const ShapedCluster& cluster, std::string& text) const {
     const std::size_t before = text.size();
     for (std::uint32_t i = 0; i < cluster.characterCount; ++i) {
-        // Most of a book's text is ASCII, and every cluster on a page comes here twice.
         const char32_t c = characters[cluster.firstCharacter + i];
         if (c < 0x80) {
             text.push_back(static_cast<char>(c));

@@ -21,8 +21,18 @@ struct ShapedRun {
 
     // The UTF-8 text of a cluster, for the PDF's text layer.
     std::string TextOf(const ShapedCluster& cluster) const;
-    // The same appended to `text`; gives how many bytes it added.
-    std::size_t AppendTextOf(const ShapedCluster& cluster, std::string& text) const;
+    // The same appended to `text`; gives how many bytes it added. Every cluster placed on a
+    // page comes here, and most are one ASCII letter.
+    std::size_t AppendTextOf(const ShapedCluster& cluster, std::string& text) const {
+        if (cluster.characterCount == 1 && characters[cluster.firstCharacter] < 0x80) {
+            text.push_back(static_cast<char>(characters[cluster.firstCharacter]));
+            return 1;
+        }
+        return AppendEncodedTextOf(cluster, text);
+    }
+
+  private:
+    std::size_t AppendEncodedTextOf(const ShapedCluster& cluster, std::string& text) const;
 };
 
 // Turns characters into clusters for the text flow: each character gets a font that has it
