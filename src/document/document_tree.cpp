@@ -212,40 +212,9 @@ DocumentTree DocumentTree::Parse(std::string_view xhtml) {
     return tree;
 }
 
-NodeIndex DocumentTree::NextElementSibling(NodeIndex node) const {
-    for (NodeIndex at = nodes_[node].nextSibling; at != kNoNode; at = nodes_[at].nextSibling) {
-        if (nodes_[at].kind == NodeKind::Element) {
-            return at;
-        }
-    }
-    return kNoNode;
-}
-
-NodeIndex DocumentTree::PreviousElementSibling(NodeIndex node) const {
-    for (NodeIndex at = nodes_[node].previousSibling; at != kNoNode;
-         at = nodes_[at].previousSibling) {
-        if (nodes_[at].kind == NodeKind::Element) {
-            return at;
-        }
-    }
-    return kNoNode;
-}
-
 bool DocumentTree::IsHtml(NodeIndex element) const {
     const NameId uri = nodes_[element].name.namespaceUri;
     return uri == kEmptyName || Text(uri) == kXhtmlNamespace;
-}
-
-std::span<const TreeAttribute> DocumentTree::attributes(NodeIndex element) const {
-    const Node& node = nodes_[element];
-    if (node.kind != NodeKind::Element) {
-        return {};
-    }
-    return std::span<const TreeAttribute>(attributes_.data() + node.first, node.count);
-}
-
-std::string_view DocumentTree::ValueOf(const TreeAttribute& attribute) const {
-    return std::string_view(characters_.data() + attribute.valueOffset, attribute.valueLength);
 }
 
 std::optional<std::string_view> DocumentTree::Attribute(NodeIndex element,
@@ -272,14 +241,6 @@ std::optional<std::string_view> DocumentTree::AttributeNS(NodeIndex element,
         }
     }
     return std::nullopt;
-}
-
-std::string_view DocumentTree::TextOf(NodeIndex textNode) const {
-    const Node& node = nodes_[textNode];
-    if (node.kind != NodeKind::Text) {
-        return {};
-    }
-    return std::string_view(characters_.data() + node.first, node.count);
 }
 
 NameId DocumentTree::Find(std::string_view text) const {

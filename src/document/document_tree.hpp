@@ -79,8 +79,22 @@ class DocumentTree {
     NodeIndex nextSibling(NodeIndex node) const { return nodes_[node].nextSibling; }
     NodeIndex previousSibling(NodeIndex node) const { return nodes_[node].previousSibling; }
     // The nearest element siblings, skipping text nodes; kNoNode when there is none.
-    NodeIndex NextElementSibling(NodeIndex node) const;
-    NodeIndex PreviousElementSibling(NodeIndex node) const;
+    // These and the accessors below are asked for by every selector tried on every element,
+    // so they are written here, where the matcher's code can take them in.
+    NodeIndex NextElementSibling(NodeIndex node) const {
+        NodeIndex at = nodes_[node].nextSibling;
+        while (at != kNoNode && nodes_[at].kind != NodeKind::Element) {
+            at = nodes_[at].nextSibling;
+        }
+        return at;
+    }
+    NodeIndex PreviousElementSibling(NodeIndex node) const {
+        NodeIndex at = nodes_[node].previousSibling;
+        while (at != kNoNode && nodes_[at].kind != NodeKind::Element) {
+            at = nodes_[at].previousSibling;
+        }
+        return at;
+    }
     // Where the node starts in the source text, in bytes.
     std::uint32_t sourceOffset(NodeIndex node) const { return nodes_[node].sourceOffset; }
 
@@ -89,7 +103,13 @@ class DocumentTree {
     const QualifiedName& name(NodeIndex element) const { return nodes_[element].name; }
     std::string_view LocalName(NodeIndex element) const { return Text(name(element).local); }
     bool IsHtml(NodeIndex element) const;
-    std::span<const TreeAttribute> attributes(NodeIndex element) const;
+    std::span<const TreeAttribute> attributes(NodeIndex element) const {
+        const Node& node = nodes_[element];
+        if (node.kind != NodeKind::Element) {
+            return {};
+        }
+        return {attributes_.data() + node.first, node.count};
+    }
     // The value of the first attribute whose name as written is `written` ("class",
     // "epub:type", "xml:lang"); nothing when the element has none.
     std::optional<std::string_view> Attribute(NodeIndex element, std::string_view written) const;
@@ -98,10 +118,18 @@ class DocumentTree {
     // The same by namespace and local name, whatever prefix the document chose.
     std::optional<std::string_view> AttributeNS(NodeIndex element, std::string_view namespaceUri,
                                                 std::string_view local) const;
-    std::string_view ValueOf(const TreeAttribute& attribute) const;
+    std::string_view ValueOf(const TreeAttribute& attribute) const {
+        return {characters_.data() + attribute.valueOffset, attribute.valueLength};
+    }
 
     // Text nodes: their characters, as expat gave them (entities resolved, UTF-8).
-    std::string_view TextOf(NodeIndex textNode) const;
+    std::string_view TextOf(NodeIndex textNode) const {
+        const Node& node = nodes_[textNode];
+        if (node.kind != NodeKind::Text) {
+            return {};
+        }
+        return {characters_.data() + node.first, node.count};
+    }
 
     // Interned names.
     std::string_view Text(NameId id) const { return names_[id]; }
