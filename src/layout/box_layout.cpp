@@ -1480,13 +1480,12 @@ class Layouter {
 
     FontMetrics& FontOf(const ComputedStyle& style, double size) {
         // Text asks again and again for the font of the style it asked for last.
-        if (lastFont_ != nullptr && lastFontStyle_ == &style && lastFontSize_ == size) {
-            return *lastFont_;
+        PassScratch::LastFont& last = scratch_.lastFont;
+        if (last.font != nullptr && last.style == &style && last.size == size) {
+            return *last.font;
         }
         FontMetrics& font = FindFont(style, size);
-        lastFontStyle_ = &style;
-        lastFontSize_ = size;
-        lastFont_ = &font;
+        last = {&style, size, &font};
         return font;
     }
 
@@ -3176,10 +3175,6 @@ class Layouter {
     double rootBorderHeight_ = std::numeric_limits<double>::quiet_NaN();
     std::vector<std::pair<WordStyleKey, std::uint32_t>> wordStyleKeys_;
     std::optional<std::pair<WordStyleKey, std::uint32_t>> lastWordStyle_;
-    // The font FontOf found last, for the style and size it was asked for.
-    const ComputedStyle* lastFontStyle_ = nullptr;
-    double lastFontSize_ = 0;
-    FontMetrics* lastFont_ = nullptr;
     // What the layouts of one pass lend each other, so that a table of a thousand cells, each
     // measured and laid out apart, does not grow a thousand sets of lists from nothing.
     struct PassScratch {
@@ -3195,6 +3190,14 @@ class Layouter {
         std::vector<Span> lineSpans;
         // The family of each font met, by the font: the cache keeps its fonts for the pass.
         std::vector<std::pair<const FontMetrics*, std::string>> families;
+        // The font FontOf found last, for the style and size it was asked for: the cells of a
+        // table, each laid out apart, mostly ask for the one the cell before them asked for.
+        struct LastFont {
+            const ComputedStyle* style = nullptr;
+            double size = 0;
+            FontMetrics* font = nullptr;
+        };
+        LastFont lastFont;
 
         // A block's text and shaped runs are taken from the ones done with, emptied, so that a
         // chapter's paragraphs do not each allocate their lists afresh. Layouts apart nest, so
