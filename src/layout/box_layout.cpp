@@ -3202,14 +3202,7 @@ class Layouter {
         // A block's text and shaped runs are taken from the ones done with, emptied, so that a
         // chapter's paragraphs do not each allocate their lists afresh. Layouts apart nest, so
         // each takes its own.
-        BlockText TakeText() {
-            if (spareTexts.empty()) {
-                return {};
-            }
-            BlockText text = std::move(spareTexts.back());
-            spareTexts.pop_back();
-            return text;
-        }
+        BlockText TakeText() { return TakeSpare(spareTexts); }
         void GiveBack(BlockText& text) {
             for (ShapedRun& run : text.runs) {
                 KeepRun(run);
@@ -3229,14 +3222,7 @@ class Layouter {
             text.marks.clear();
             spareTexts.push_back(std::move(text));
         }
-        ShapedRun TakeRun() {
-            if (spareRuns.empty()) {
-                return {};
-            }
-            ShapedRun run = std::move(spareRuns.back());
-            spareRuns.pop_back();
-            return run;
-        }
+        ShapedRun TakeRun() { return TakeSpare(spareRuns); }
         // Leaves `run` empty; its lists are kept unless they have grown large (a long text
         // without a tag shapes in chunks of thousands of characters).
         void KeepRun(ShapedRun& run) {
@@ -3267,6 +3253,16 @@ class Layouter {
         static constexpr std::size_t kLargestSpareRun = 1024;
         std::vector<BlockText> spareTexts;
         std::vector<ShapedRun> spareRuns;
+        // The last of `spares`, taken from it, or a new one where none is left.
+        template <typename T>
+        static T TakeSpare(std::vector<T>& spares) {
+            if (spares.empty()) {
+                return {};
+            }
+            T taken = std::move(spares.back());
+            spares.pop_back();
+            return taken;
+        }
         // Gives `to` the lists of `from`, emptied; `to`'s own must be empty.
         static void Swap(PageLayout& to, PageLayout& from) {
             const auto take = [](auto& mine, auto& theirs) {
