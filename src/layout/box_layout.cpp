@@ -2952,7 +2952,17 @@ class Layouter {
                 }
                 // The run's text the piece's clusters added, not yet copied to the word's.
                 std::size_t wordTextFrom = out_.runText.size();
+                // The run text of the piece's clusters of one ASCII character, as most are,
+                // gathered here and appended in one step: a call for each character costs
+                // more than placing it. Appended before the run text is read or grows.
+                std::array<char, 64> gathered;
+                std::size_t gatheredLength = 0;
+                const auto appendGathered = [&] {
+                    out_.runText.append(gathered.data(), gatheredLength);
+                    gatheredLength = 0;
+                };
                 const auto copyWordText = [&] {
+                    appendGathered();
                     const std::size_t length = out_.runText.size() - wordTextFrom;
                     if (length > 0 && !piece.blank) {
                         out_.wordText.append(out_.runText, wordTextFrom, length);
@@ -2989,7 +2999,15 @@ class Layouter {
                                 {glyph->index, clusterX + glyph->x, drawBaseline + glyph->y});
                         }
                         current.glyphCount += cluster.glyphCount;
-                        const std::size_t clusterText = run.AppendTextOf(cluster, out_.runText);
+                        std::size_t clusterText = 1;
+                        const char32_t character = run.characters[cluster.firstCharacter];
+                        if (cluster.characterCount == 1 && character < 0x80 &&
+                            gatheredLength < gathered.size()) {
+                            gathered[gatheredLength++] = static_cast<char>(character);
+                        } else {
+                            appendGathered();
+                            clusterText = run.AppendTextOf(cluster, out_.runText);
+                        }
                         out_.clusters.push_back(
                             {static_cast<int>(clusterText), static_cast<int>(cluster.glyphCount)});
                         current.textLength += static_cast<std::uint32_t>(clusterText);
