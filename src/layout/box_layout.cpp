@@ -1480,12 +1480,14 @@ class Layouter {
 
     FontMetrics& FontOf(const ComputedStyle& style, double size) {
         // Text asks again and again for the font of the style it asked for last.
-        PassScratch::LastFont& last = scratch_.lastFont;
-        if (last.font != nullptr && last.style == &style && last.size == size) {
-            return *last.font;
+        for (const PassScratch::KnownFont& known : scratch_.knownFonts) {
+            if (known.style == &style && known.size == size && known.font != nullptr) {
+                return *known.font;
+            }
         }
         FontMetrics& font = FindFont(style, size);
-        last = {&style, size, &font};
+        scratch_.knownFonts[scratch_.nextKnownFont] = {&style, size, &font};
+        scratch_.nextKnownFont = (scratch_.nextKnownFont + 1) % scratch_.knownFonts.size();
         return font;
     }
 
@@ -1951,9 +1953,10 @@ class Layouter {
         std::vector<std::uint32_t>& inkBefore = scratch_.textInk;
         inkBefore.clear();
         bool wordStart = true;
+        const bool transforms = style.textTransform != CssTextTransform::None;
         for (std::size_t at = 0; at < utf8.size();) {
             const char32_t c = DecodeUtf8(utf8, at);
-            characters.push_back(Transform(c, style.textTransform, wordStart));
+            characters.push_back(transforms ? Transform(c, style.textTransform, wordStart) : c);
             inkBefore.push_back(ink);
             if (!IsSourceBlank(c)) {
                 ++ink;
@@ -3208,14 +3211,17 @@ class Layouter {
         std::vector<Span> lineSpans;
         // The family of each font met, by the font: the cache keeps its fonts for the pass.
         std::vector<std::pair<const FontMetrics*, std::string>> families;
-        // The font FontOf found last, for the style and size it was asked for: the cells of a
-        // table, each laid out apart, mostly ask for the one the cell before them asked for.
-        struct LastFont {
+        // The fonts FontOf found last, for the styles and sizes they were asked for: text
+        // goes back and forth between a paragraph's style and its inline elements' few, and
+        // the cells of a table, each laid out apart, ask for the fonts the cells before them
+        // asked for.
+        struct KnownFont {
             const ComputedStyle* style = nullptr;
             double size = 0;
             FontMetrics* font = nullptr;
         };
-        LastFont lastFont;
+        std::array<KnownFont, 8> knownFonts{};
+        std::size_t nextKnownFont = 0;
 
         // A block's text and shaped runs are taken from the ones done with, emptied, so that a
         // chapter's paragraphs do not each allocate their lists afresh. Layouts apart nest, so
