@@ -1479,9 +1479,10 @@ class Layouter {
     }
 
     FontMetrics& FontOf(const ComputedStyle& style, double size) {
-        // Text asks again and again for the font of the style it asked for last.
+        // Text asks again and again for the fonts of the few styles it asked for last. The
+        // styles are the pass's own, which stay where they are until it ends.
         for (const PassScratch::KnownFont& known : scratch_.knownFonts) {
-            if (known.style == &style && known.size == size && known.font != nullptr) {
+            if (known.style == &style && known.size == size) {
                 return *known.font;
             }
         }
