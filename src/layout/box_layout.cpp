@@ -3004,10 +3004,11 @@ class Layouter {
                         }
                         current.glyphCount += cluster.glyphCount;
                         std::size_t clusterText = 1;
-                        const char32_t character = run.characters[cluster.firstCharacter];
-                        if (cluster.characterCount == 1 && character < 0x80 &&
+                        if (cluster.characterCount == 1 &&
+                            run.characters[cluster.firstCharacter] < 0x80 &&
                             gatheredLength < gathered.size()) {
-                            gathered[gatheredLength++] = static_cast<char>(character);
+                            gathered[gatheredLength++] =
+                                static_cast<char>(run.characters[cluster.firstCharacter]);
                         } else {
                             appendGathered();
                             clusterText = run.AppendTextOf(cluster, out_.runText);
