@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <span>
 #include <unordered_map>
 
 #include "document/text_offset.hpp"
@@ -145,6 +146,9 @@ struct Decoration {
 
 class Layouter {
   public:
+    // Elements' tops in a layout apart, kept until it is placed.
+    using Marks = std::vector<std::pair<NodeIndex, double>>;
+
     explicit Layouter(const LayoutInput& input)
         : in_(input), ownScratch_(std::make_unique<PassScratch>()), scratch_(*ownScratch_) {}
 
@@ -152,7 +156,7 @@ class Layouter {
     // box's size and the baseline it sits on.
     struct InlineBlock {
         PageLayout page;
-        std::vector<std::pair<NodeIndex, double>> marks;
+        Marks marks;
         double width = 0;
         double height = 0;
         double baseline = 0;
@@ -206,7 +210,7 @@ class Layouter {
                       Resolve(style.paddingRight, available) +
                       std::max(0.0, Resolve(style.marginRight, available));
             containing = std::min(available, std::ceil(extent));
-            scratch_.Recycle(probe.out_);
+            scratch_.Recycle(probe.out_, probe.marks_);
         }
         Layouter layouter(in_, scratch_);
         layouter.nested_ = true;
@@ -306,15 +310,39 @@ class Layouter {
     }
 
     // The page's own reference to a font its runs are drawn in.
-    std::uint32_t FontIndex(cairo_scaled_font_t* font) {
-        const auto known = fontIndex_.find(font);
-        if (known != fontIndex_.end()) {
-            return known->second;
+    // A run most often draws with the font of the run before it. A layout apart (a table's
+    // cell) draws with one or two, found along its own list; a page with many asks a map,
+    // made once it has more than a few.
+    [[gnu::noinline]] std::uint32_t FontIndex(cairo_scaled_font_t* font) {
+        if (lastFont_ < out_.fonts.size() && out_.fonts[lastFont_].get() == font) {
+            return lastFont_;
         }
-        const auto index = static_cast<std::uint32_t>(out_.fonts.size());
+        constexpr std::size_t kFewFonts = 8;
+        if (out_.fonts.size() <= kFewFonts) {
+            for (std::size_t i = 0; i < out_.fonts.size(); ++i) {
+                if (out_.fonts[i].get() == font) {
+                    lastFont_ = static_cast<std::uint32_t>(i);
+                    return lastFont_;
+                }
+            }
+        } else {
+            if (fontIndex_.empty()) {
+                for (std::size_t i = 0; i < out_.fonts.size(); ++i) {
+                    fontIndex_.emplace(out_.fonts[i].get(), static_cast<std::uint32_t>(i));
+                }
+            }
+            const auto known = fontIndex_.find(font);
+            if (known != fontIndex_.end()) {
+                lastFont_ = known->second;
+                return lastFont_;
+            }
+        }
+        lastFont_ = static_cast<std::uint32_t>(out_.fonts.size());
         out_.fonts.emplace_back(cairo_scaled_font_reference(font));
-        fontIndex_.emplace(font, index);
-        return index;
+        if (!fontIndex_.empty()) {
+            fontIndex_.emplace(font, lastFont_);
+        }
+        return lastFont_;
     }
 
     // Adjoining vertical margins: the largest positive one and the most negative one add up.
@@ -415,17 +443,22 @@ class Layouter {
             index = static_cast<std::uint32_t>(out_.borders.size());
             out_.borders.push_back(border);
         }
-        std::vector<DisplayItem> items;
+        // At most a background and four sides: kept on the stack, as every cell of a ruled
+        // table comes here.
+        std::array<DisplayItem, 5> items;
+        std::size_t itemCount = 0;
         if (index != kNoBorder && NeedsBorderItem(border)) {
             // Rectangles cannot draw it: one item paints background and borders together.
             if (width > 0 && height > 0) {
-                items.push_back({DisplayItem::Kind::Border, index, y, y + height});
+                items[itemCount++] = {DisplayItem::Kind::Border, index, y, y + height};
             }
         } else {
-            std::vector<PlacedRect> made;
-            const auto add = [&made](double rx, double ry, double rw, double rh, RgbaColor color) {
+            const auto add = [&](double rx, double ry, double rw, double rh, RgbaColor color) {
                 if (rw > 0 && rh > 0 && color.alpha > 0) {
-                    made.push_back({rx, ry, rw, rh, color});
+                    items[itemCount++] = {DisplayItem::Kind::Rect,
+                                          static_cast<std::uint32_t>(out_.rects.size()), ry,
+                                          ry + rh};
+                    out_.rects.push_back({rx, ry, rw, rh, color});
                 }
             };
             const auto [top, right, bottom, left] = border.widths;
@@ -434,15 +467,9 @@ class Layouter {
             add(x, y + height - bottom, width, bottom, border.colors[2]);
             add(x, y + top, left, height - top - bottom, border.colors[3]);
             add(x + width - right, y + top, right, height - top - bottom, border.colors[1]);
-            for (const PlacedRect& rect : made) {
-                items.push_back({DisplayItem::Kind::Rect,
-                                 static_cast<std::uint32_t>(out_.rects.size()), rect.y,
-                                 rect.y + rect.height});
-                out_.rects.push_back(rect);
-            }
         }
         out_.items.insert(out_.items.begin() + static_cast<std::ptrdiff_t>(firstItem),
-                          items.begin(), items.end());
+                          items.begin(), items.begin() + static_cast<std::ptrdiff_t>(itemCount));
         return index;
     }
 
@@ -646,15 +673,30 @@ class Layouter {
     // can be moved or cut afterwards.
     struct Since {
         std::size_t items, rects, borders, runs, glyphs, pictures, backgrounds, clips, links, lines,
-            words, blocks, marks;
+            words, blocks, marks, runText, clusters, wordText, wordStyles, floatRows;
     };
 
-    Since Mark() const {
-        return {
-            out_.items.size(),  out_.rects.size(),    out_.borders.size(),     out_.runs.size(),
-            out_.glyphs.size(), out_.pictures.size(), out_.backgrounds.size(), out_.clips.size(),
-            out_.links.size(),  out_.lines.size(),    out_.words.size(),       out_.blocks.size(),
-            marks_.size()};
+    Since Mark() const { return ReachOf(out_, marks_); }
+
+    static Since ReachOf(const PageLayout& page, const Marks& marks) {
+        return {page.items.size(),
+                page.rects.size(),
+                page.borders.size(),
+                page.runs.size(),
+                page.glyphs.size(),
+                page.pictures.size(),
+                page.backgrounds.size(),
+                page.clips.size(),
+                page.links.size(),
+                page.lines.size(),
+                page.words.size(),
+                page.blocks.size(),
+                marks.size(),
+                page.runText.size(),
+                page.clusters.size(),
+                page.wordText.size(),
+                page.wordStyles.size(),
+                page.floatRows.size()};
     }
 
     // The offset of a relatively positioned box on one axis: the start side wins, auto is 0.
@@ -1115,7 +1157,7 @@ class Layouter {
         } else if (own) {
             widths.width = style.width;
         }
-        scratch_.Recycle(probe.out_);
+        scratch_.Recycle(probe.out_, probe.marks_);
         return widths;
     }
 
@@ -1137,6 +1179,14 @@ class Layouter {
             block.page.lines.empty() ? block.height : block.page.lines.front().baseline;
         return block;
     }
+
+    // A table's cell laid out: where its layout lies in the page the cells are gathered in.
+    struct StagedCell {
+        Since begin;
+        Since end;
+        double height = 0;
+        double baseline = 0;
+    };
 
     // A table with its captions: columns sized by their content within the width there is,
     // rows as tall as their tallest cell. Gives the height from the top caption's top to the
@@ -1235,10 +1285,20 @@ class Layouter {
         const auto cellWidth = [&](const TableGridCell& cell) {
             return columnX[cell.column + cell.columnSpan] - spacingX - columnX[cell.column];
         };
-        std::vector<InlineBlock> laid;
+        // Each cell is laid out apart and gathered into one page, where it waits for its
+        // row's height: a table of four hundred cells then holds one set of lists, not four
+        // hundred, and each cell's own lists serve the next.
+        Layouter staging(in_, scratch_);
+        staging.nested_ = true;
+        std::vector<StagedCell> laid;
         laid.reserve(grid.cells.size());
         for (const TableGridCell& cell : grid.cells) {
-            laid.push_back(LayOutCell(cell.box, cellWidth(cell)));
+            InlineBlock block = LayOutCell(cell.box, cellWidth(cell));
+            StagedCell& staged =
+                laid.emplace_back(StagedCell{staging.Mark(), {}, block.height, block.baseline});
+            staging.Merge(block, 0, 0);
+            staged.end = staging.Mark();
+            scratch_.Recycle(block.page, block.marks);
         }
         // Row heights: the tallest cell, its baseline-aligned cells lined up; then the cells
         // that span rows stretch the last of them.
@@ -1324,27 +1384,30 @@ class Layouter {
             const double cellX = columnX[cell.column];
             const double cellTop = rowTop[cell.row];
             const double height = spanned(cell);
-            InlineBlock& block = laid[i];
+            const StagedCell& staged = laid[i];
+            const double width = cellWidth(cell);
             const double shift = shiftOf(i, height);
             if (HasOwnElement(cell.box)) {
                 const std::size_t cellItems = out_.items.size();
-                const std::uint32_t border = PaintBoxDecorations(
-                    StyleOf(cell.box), cellItems, cellX, cellTop, block.width, height);
-                PaintBackgroundPicture(StyleOf(cell.box), out_.items.size(), cellX, cellTop,
-                                       block.width, height);
-                if (!block.page.blocks.empty()) {
+                const std::uint32_t border = PaintBoxDecorations(StyleOf(cell.box), cellItems,
+                                                                 cellX, cellTop, width, height);
+                PaintBackgroundPicture(StyleOf(cell.box), out_.items.size(), cellX, cellTop, width,
+                                       height);
+                if (staged.end.blocks > staged.begin.blocks) {
                     // The cell's own box, laid out last, covers its rows; its border is the
                     // table's, already in this page's list.
-                    block.page.blocks.back().y = -shift;
-                    block.page.blocks.back().height = height;
-                    block.page.blocks.back().border = kNoBorder;
-                    cellBorders.emplace_back(out_.blocks.size() + block.page.blocks.size() - 1,
-                                             border);
+                    BlockBox& own = staging.out_.blocks[staged.end.blocks - 1];
+                    own.y = -shift;
+                    own.height = height;
+                    own.border = kNoBorder;
+                    cellBorders.emplace_back(
+                        out_.blocks.size() + staged.end.blocks - staged.begin.blocks - 1, border);
                 }
             }
-            Merge(block, cellX, cellTop + shift);
-            scratch_.Recycle(block.page);
+            MergeRange(staging.out_, staging.marks_, staged.begin, staged.end, cellX,
+                       cellTop + shift);
         }
+        scratch_.Recycle(staging.out_, staging.marks_);
 
         for (const auto& [block, border] : cellBorders) {
             out_.blocks[block].border = border;
@@ -1371,19 +1434,35 @@ class Layouter {
     }
 
     // Moves an inline block's layout into the page with its top-left corner at (dx, dy).
-    void Merge(const InlineBlock& block, double dx, double dy) {
-        const PageLayout& from = block.page;
-        const auto rects = static_cast<std::uint32_t>(out_.rects.size());
-        const auto runs = static_cast<std::uint32_t>(out_.runs.size());
-        const auto pictures = static_cast<std::uint32_t>(out_.pictures.size());
-        const auto borders = static_cast<std::uint32_t>(out_.borders.size());
-        const auto backgrounds = static_cast<std::uint32_t>(out_.backgrounds.size());
-        const auto clips = static_cast<std::uint32_t>(out_.clips.size());
-        const auto glyphs = static_cast<std::uint32_t>(out_.glyphs.size());
-        const auto words = static_cast<std::uint32_t>(out_.words.size());
-        const auto styles = static_cast<std::uint32_t>(out_.wordStyles.size());
-        const auto text = static_cast<std::uint32_t>(out_.wordText.size());
-        for (DisplayItem item : from.items) {
+    // Kept out of line: taken into the line placer, it made that loop slower.
+    [[gnu::noinline]] void Merge(const InlineBlock& block, double dx, double dy) {
+        MergeRange(block.page, block.marks, Since{}, ReachOf(block.page, block.marks), dx, dy);
+    }
+
+    // Copies what `from` made between `begin` and `end` into the page, moved by (dx, dy).
+    void MergeRange(const PageLayout& from, const Marks& marks, const Since& begin,
+                    const Since& end, double dx, double dy) {
+        // What an index into `from` adds to become one into the page; unsigned, it wraps
+        // where the page holds fewer than `from` before the range.
+        const auto rebase = [](std::size_t mine, std::size_t theirs) {
+            return static_cast<std::uint32_t>(mine) - static_cast<std::uint32_t>(theirs);
+        };
+        const std::uint32_t rects = rebase(out_.rects.size(), begin.rects);
+        const std::uint32_t runs = rebase(out_.runs.size(), begin.runs);
+        const std::uint32_t pictures = rebase(out_.pictures.size(), begin.pictures);
+        const std::uint32_t borders = rebase(out_.borders.size(), begin.borders);
+        const std::uint32_t backgrounds = rebase(out_.backgrounds.size(), begin.backgrounds);
+        const std::uint32_t clips = rebase(out_.clips.size(), begin.clips);
+        const std::uint32_t glyphs = rebase(out_.glyphs.size(), begin.glyphs);
+        const std::uint32_t words = rebase(out_.words.size(), begin.words);
+        const std::uint32_t styles = rebase(out_.wordStyles.size(), begin.wordStyles);
+        const std::uint32_t text = rebase(out_.wordText.size(), begin.wordText);
+        const std::uint32_t runText = rebase(out_.runText.size(), begin.runText);
+        const std::uint32_t clusters = rebase(out_.clusters.size(), begin.clusters);
+        const auto range = [](const auto& list, std::size_t first, std::size_t last) {
+            return std::span(list.data() + first, last - first);
+        };
+        for (DisplayItem item : range(from.items, begin.items, end.items)) {
             item.top += dy;
             item.bottom += dy;
             item.index += item.kind == DisplayItem::Kind::Rect         ? rects
@@ -1396,71 +1475,74 @@ class Layouter {
             }
             out_.items.push_back(item);
         }
-        for (PlacedBackground background : from.backgrounds) {
+        for (PlacedBackground background :
+             range(from.backgrounds, begin.backgrounds, end.backgrounds)) {
             background.x += dx;
             background.y += dy;
             background.originX += dx;
             background.originY += dy;
             out_.backgrounds.push_back(std::move(background));
         }
-        for (ClipRect clip : from.clips) {
+        for (ClipRect clip : range(from.clips, begin.clips, end.clips)) {
             clip.x += dx;
             clip.y += dy;
             out_.clips.push_back(clip);
         }
-        for (PlacedRect rect : from.rects) {
+        for (PlacedRect rect : range(from.rects, begin.rects, end.rects)) {
             rect.x += dx;
             rect.y += dy;
             out_.rects.push_back(rect);
         }
-        for (PlacedBorder border : from.borders) {
+        for (PlacedBorder border : range(from.borders, begin.borders, end.borders)) {
             border.x += dx;
             border.y += dy;
             out_.borders.push_back(border);
         }
-        const auto runText = static_cast<std::uint32_t>(out_.runText.size());
-        const auto clusters = static_cast<std::uint32_t>(out_.clusters.size());
-        for (PlacedGlyphRun run : from.runs) {
+        for (PlacedGlyphRun run : range(from.runs, begin.runs, end.runs)) {
             run.firstGlyph += glyphs;
             run.textOffset += runText;
             run.firstCluster += clusters;
             run.font = FontIndex(from.fonts[run.font].get());
             out_.runs.push_back(run);
         }
-        out_.runText += from.runText;
-        out_.clusters.insert(out_.clusters.end(), from.clusters.begin(), from.clusters.end());
-        for (cairo_glyph_t glyph : from.glyphs) {
+        out_.runText.append(from.runText, begin.runText, end.runText - begin.runText);
+        out_.clusters.insert(out_.clusters.end(),
+                             from.clusters.begin() + static_cast<std::ptrdiff_t>(begin.clusters),
+                             from.clusters.begin() + static_cast<std::ptrdiff_t>(end.clusters));
+        for (cairo_glyph_t glyph : range(from.glyphs, begin.glyphs, end.glyphs)) {
             glyph.x += dx;
             glyph.y += dy;
             out_.glyphs.push_back(glyph);
         }
-        for (PlacedPicture picture : from.pictures) {
+        for (PlacedPicture picture : range(from.pictures, begin.pictures, end.pictures)) {
             picture.x += dx;
             picture.y += dy;
             out_.pictures.push_back(std::move(picture));
         }
-        for (PlacedLink link : from.links) {
+        for (PlacedLink link : range(from.links, begin.links, end.links)) {
             link.x += dx;
             link.y += dy;
             out_.links.push_back(std::move(link));
         }
-        for (LineBox line : from.lines) {
+        for (LineBox line : range(from.lines, begin.lines, end.lines)) {
             line.x += dx;
             line.top += dy;
             line.baseline += dy;
             line.firstWord += words;
             out_.lines.push_back(line);
         }
-        for (PlacedWord word : from.words) {
+        for (PlacedWord word : range(from.words, begin.words, end.words)) {
             word.x += dx;
             word.textOffset += text;
             word.style += styles;
             out_.words.push_back(word);
         }
-        out_.wordStyles.insert(out_.wordStyles.end(), from.wordStyles.begin(),
-                               from.wordStyles.end());
-        out_.wordText += from.wordText;
-        for (BlockBox box : from.blocks) {
+        out_.wordStyles.insert(
+            out_.wordStyles.end(),
+            from.wordStyles.begin() + static_cast<std::ptrdiff_t>(begin.wordStyles),
+            from.wordStyles.begin() + static_cast<std::ptrdiff_t>(end.wordStyles));
+        out_.wordText.append(from.wordText, begin.wordText, end.wordText - begin.wordText);
+        for (BlockBox box : range(from.blocks, begin.blocks, end.blocks)) {
             box.x += dx;
             box.y += dy;
             if (box.border != kNoBorder) {
@@ -1468,12 +1550,12 @@ class Layouter {
             }
             out_.blocks.push_back(box);
         }
-        for (FloatRows rows : from.floatRows) {
+        for (FloatRows rows : range(from.floatRows, begin.floatRows, end.floatRows)) {
             rows.top += dy;
             rows.bottom += dy;
             out_.floatRows.push_back(rows);
         }
-        for (const auto& [element, y] : block.marks) {
+        for (const auto& [element, y] : range(marks, begin.marks, end.marks)) {
             MarkTop(element, y + dy);
         }
     }
@@ -3171,7 +3253,8 @@ class Layouter {
     // The width of the box around that root, which its percentages refer to; NaN for the page.
     double rootPercentBase_ = std::numeric_limits<double>::quiet_NaN();
     bool clampRoot_ = false;
-    std::unordered_map<cairo_scaled_font_t*, std::uint32_t> fontIndex_;
+    std::uint32_t lastFont_ = 0;  // the index FontIndex gave last
+    std::unordered_map<cairo_scaled_font_t*, std::uint32_t> fontIndex_;  // once fonts are many
     // The base direction of the lines being laid out.
     bool lineRtl_ = false;
     // Set for an inline block's own layout, whose element positions wait in marks_.
@@ -3184,7 +3267,7 @@ class Layouter {
     bool measuring_ = false;
     // A table cell laid out by its table, which sizes it and draws its background and borders.
     BoxIndex bareBox_ = kNoBox;
-    std::vector<std::pair<NodeIndex, double>> marks_;
+    Marks marks_;
     // The positioned boxes' containers open around the point reached, innermost last.
     std::vector<Container> containers_;
     // The element whose background picture the page's canvas draws.
@@ -3259,15 +3342,19 @@ class Layouter {
             run = ShapedRun();
         }
 
-        // The longest lists of pages laid out apart and done with, emptied, for the next.
-        void Recycle(PageLayout& page) {
+        // The lists of layouts apart and done with, emptied, for the next.
+        void Recycle(PageLayout& page, Marks& marks) {
             if (spare.size() < kSparePages) {
-                Swap(spare.emplace_back(), page);
+                SpareLayout& kept = spare.emplace_back();
+                Swap(kept.page, page);
+                kept.marks.swap(marks);
+                kept.marks.clear();
             }
         }
-        void Lend(PageLayout& page) {
+        void Lend(PageLayout& page, Marks& marks) {
             if (!spare.empty()) {
-                Swap(page, spare.back());
+                Swap(page, spare.back().page);
+                marks.swap(spare.back().marks);
                 spare.pop_back();
             }
         }
@@ -3304,13 +3391,22 @@ class Layouter {
             take(to.words, from.words);
             take(to.wordText, from.wordText);
             take(to.blocks, from.blocks);
+            take(to.rects, from.rects);
+            take(to.fonts, from.fonts);
+            take(to.wordStyles, from.wordStyles);
+            take(to.pictures, from.pictures);
+            take(to.links, from.links);
         }
-        std::vector<PageLayout> spare;
+        struct SpareLayout {
+            PageLayout page;
+            Marks marks;
+        };
+        std::vector<SpareLayout> spare;
     };
 
     // A layout apart, made during this one's pass.
     Layouter(const LayoutInput& input, PassScratch& scratch) : in_(input), scratch_(scratch) {
-        scratch_.Lend(out_);
+        scratch_.Lend(out_, marks_);
     }
 
     std::unique_ptr<PassScratch> ownScratch_;  // the pass's, held by its first layout
