@@ -1161,25 +1161,6 @@ class Layouter {
         return widths;
     }
 
-    // A cell laid out apart at its column's width, from (0, 0), to be placed once its row's
-    // height is known.
-    InlineBlock LayOutCell(BoxIndex cell, double width) {
-        Layouter layouter(in_, scratch_);
-        layouter.nested_ = true;
-        layouter.measuring_ = measuring_;
-        layouter.bareBox_ = cell;
-        layouter.shrinkDepth_ = shrinkDepth_ + 1;
-        InlineBlock block;
-        block.height = layouter.LayOutBlock(cell, 0, 0, width);
-        layouter.PlaceRemaining(block.height);
-        block.page = std::move(layouter.out_);
-        block.marks = std::move(layouter.marks_);
-        block.width = width;
-        block.baseline =
-            block.page.lines.empty() ? block.height : block.page.lines.front().baseline;
-        return block;
-    }
-
     // A table's cell laid out: where its layout lies in the page the cells are gathered in.
     struct StagedCell {
         Since begin;
@@ -1187,6 +1168,28 @@ class Layouter {
         double height = 0;
         double baseline = 0;
     };
+
+    // A cell laid out apart at its column's width, from (0, 0), after what `staging` holds:
+    // there it waits for its row's height, and a table's cells share one set of lists instead
+    // of four hundred.
+    StagedCell LayOutCell(BoxIndex cell, double width, PageLayout& staging, Marks& stagingMarks) {
+        Layouter layouter(in_, scratch_, staging, stagingMarks);
+        layouter.nested_ = true;
+        layouter.measuring_ = measuring_;
+        layouter.bareBox_ = cell;
+        layouter.shrinkDepth_ = shrinkDepth_ + 1;
+        StagedCell staged;
+        staged.begin = layouter.Mark();
+        staged.height = layouter.LayOutBlock(cell, 0, 0, width);
+        layouter.PlaceRemaining(staged.height);
+        staged.end = layouter.Mark();
+        staged.baseline = staged.end.lines > staged.begin.lines
+                              ? layouter.out_.lines[staged.begin.lines].baseline
+                              : staged.height;
+        staging = std::move(layouter.out_);
+        stagingMarks = std::move(layouter.marks_);
+        return staged;
+    }
 
     // A table with its captions: columns sized by their content within the width there is,
     // rows as tall as their tallest cell. Gives the height from the top caption's top to the
@@ -1285,20 +1288,13 @@ class Layouter {
         const auto cellWidth = [&](const TableGridCell& cell) {
             return columnX[cell.column + cell.columnSpan] - spacingX - columnX[cell.column];
         };
-        // Each cell is laid out apart and gathered into one page, where it waits for its
-        // row's height: a table of four hundred cells then holds one set of lists, not four
-        // hundred, and each cell's own lists serve the next.
-        Layouter staging(in_, scratch_);
-        staging.nested_ = true;
+        PageLayout staging;
+        Marks stagingMarks;
+        scratch_.Lend(staging, stagingMarks);
         std::vector<StagedCell> laid;
         laid.reserve(grid.cells.size());
         for (const TableGridCell& cell : grid.cells) {
-            InlineBlock block = LayOutCell(cell.box, cellWidth(cell));
-            StagedCell& staged =
-                laid.emplace_back(StagedCell{staging.Mark(), {}, block.height, block.baseline});
-            staging.Merge(block, 0, 0);
-            staged.end = staging.Mark();
-            scratch_.Recycle(block.page, block.marks);
+            laid.push_back(LayOutCell(cell.box, cellWidth(cell), staging, stagingMarks));
         }
         // Row heights: the tallest cell, its baseline-aligned cells lined up; then the cells
         // that span rows stretch the last of them.
@@ -1396,7 +1392,7 @@ class Layouter {
                 if (staged.end.blocks > staged.begin.blocks) {
                     // The cell's own box, laid out last, covers its rows; its border is the
                     // table's, already in this page's list.
-                    BlockBox& own = staging.out_.blocks[staged.end.blocks - 1];
+                    BlockBox& own = staging.blocks[staged.end.blocks - 1];
                     own.y = -shift;
                     own.height = height;
                     own.border = kNoBorder;
@@ -1404,10 +1400,9 @@ class Layouter {
                         out_.blocks.size() + staged.end.blocks - staged.begin.blocks - 1, border);
                 }
             }
-            MergeRange(staging.out_, staging.marks_, staged.begin, staged.end, cellX,
-                       cellTop + shift);
+            MergeRange(staging, stagingMarks, staged.begin, staged.end, cellX, cellTop + shift);
         }
-        scratch_.Recycle(staging.out_, staging.marks_);
+        scratch_.Recycle(staging, stagingMarks);
 
         for (const auto& [block, border] : cellBorders) {
             out_.blocks[block].border = border;
@@ -2946,7 +2941,9 @@ class Layouter {
         const FontMetrics* currentFont = nullptr;
         double currentDy = 0;
         bool open = false;
-        const auto closeRun = [&] {
+        // Kept in the loop below: the compiler, left to itself, may call it, and the line
+        // placer then runs about a hundredth more instructions.
+        const auto closeRun = [&]() __attribute__((always_inline)) {
             if (open && current.glyphCount > 0) {
                 const double runBaseline = baseline + currentDy;
                 const double runTop = runBaseline - currentFont->extents().ascent - 64;
@@ -3408,6 +3405,10 @@ class Layouter {
     Layouter(const LayoutInput& input, PassScratch& scratch) : in_(input), scratch_(scratch) {
         scratch_.Lend(out_, marks_);
     }
+    // A layout apart that goes on from the end of `page` and `marks`, whose lists it takes:
+    // the caller takes them back once it is done.
+    Layouter(const LayoutInput& input, PassScratch& scratch, PageLayout& page, Marks& marks)
+        : in_(input), out_(std::move(page)), marks_(std::move(marks)), scratch_(scratch) {}
 
     std::unique_ptr<PassScratch> ownScratch_;  // the pass's, held by its first layout
     PassScratch& scratch_;
