@@ -2171,7 +2171,8 @@ class Layouter {
         // The text node being gathered, and its ink so far (see Piece).
         NodeIndex inkNode = kNoNode;
         std::uint32_t ink = 0;
-        std::vector<InlineContext> stack{{-1, 0, 0}};
+        // The inline elements open where it stands, the block's own context first.
+        std::vector<InlineContext> stack;
         bool Done() const { return next >= items.size(); }
     };
 
@@ -2448,6 +2449,8 @@ class Layouter {
         BlockText text = scratch_.TakeText();
         text.decorations.push_back({blockStyle.textDecorationLine, blockStyle.color});
         Gatherer gatherer;
+        gatherer.stack = scratch_.TakeStack();
+        gatherer.stack.emplace_back();
         gatherer.items = in_.boxes.items(index);
         const auto gather = [&](std::size_t want) {
             GatherMore(gatherer, text, level, width, want);
@@ -2645,6 +2648,7 @@ class Layouter {
             MarkTop(text.marks[mark].second, y);
             ++mark;
         }
+        scratch_.GiveBack(gatherer.stack);
         scratch_.GiveBack(text);
         return y - top;
     }
@@ -3180,10 +3184,20 @@ class Layouter {
         // The nearest `dir` decides; `auto`, or none at all where no sheet has made the text
         // right to left, leaves it to the text.
         bool automatic = false;
-        for (NodeIndex node = in_.boxes.box(index).styleNode; node != kNoNode && !automatic;
+        if (!scratch_.dirName) {
+            scratch_.dirName = in_.tree.Find("dir");
+        }
+        const NameId dirName = *scratch_.dirName;
+        for (NodeIndex node = in_.boxes.box(index).styleNode;
+             node != kNoNode && !automatic && dirName != DocumentTree::kNoName;
              node = in_.tree.parent(node)) {
-            if (const std::optional<std::string_view> dir = in_.tree.Attribute(node, "dir")) {
-                automatic = g_ascii_strcasecmp(std::string(*dir).c_str(), "auto") == 0;
+            const auto attributes = in_.tree.attributes(node);
+            const auto dir = std::find_if(
+                attributes.begin(), attributes.end(),
+                [dirName](const TreeAttribute& a) { return a.name.written == dirName; });
+            if (dir != attributes.end()) {
+                automatic =
+                    g_ascii_strcasecmp(std::string(in_.tree.ValueOf(*dir)).c_str(), "auto") == 0;
                 if (!automatic) {
                     return blockStyle.direction == CssDirection::Rtl ? 1 : 0;
                 }
@@ -3304,6 +3318,9 @@ class Layouter {
         };
         std::array<KnownFont, 8> knownFonts{};
         std::size_t nextKnownFont = 0;
+        // The name `dir` as the tree interned it, found once a pass: each block looks for it
+        // on its ancestors, and not at all where the document never writes it.
+        std::optional<NameId> dirName;
 
         // A block's text and shaped runs are taken from the ones done with, emptied, so that a
         // chapter's paragraphs do not each allocate their lists afresh. Layouts apart nest, so
@@ -3327,6 +3344,15 @@ class Layouter {
             text.decorations.clear();
             text.marks.clear();
             spareTexts.push_back(std::move(text));
+        }
+        // A block's gathering keeps a stack of the inline elements it is in: a paragraph
+        // each, taken and given back like its text.
+        std::vector<InlineContext> TakeStack() { return TakeSpare(spareStacks); }
+        void GiveBack(std::vector<InlineContext>& stack) {
+            if (spareStacks.size() < kSpareTexts) {
+                stack.clear();
+                spareStacks.push_back(std::move(stack));
+            }
         }
         ShapedRun TakeRun() { return TakeSpare(spareRuns); }
         // Leaves `run` empty; its lists are kept unless they have grown large (a long text
@@ -3362,6 +3388,7 @@ class Layouter {
         static constexpr std::size_t kSpareRuns = 64;
         static constexpr std::size_t kLargestSpareRun = 1024;
         std::vector<BlockText> spareTexts;
+        std::vector<std::vector<InlineContext>> spareStacks;
         std::vector<ShapedRun> spareRuns;
         // The last of `spares`, taken from it, or a new one where none is left.
         template <typename T>
