@@ -780,13 +780,18 @@ bool MatchPseudoClass(const SimpleSelector& simple, const SelectorContext& conte
 bool MatchSimples(const std::vector<SimpleSelector>& simples, const SelectorContext& context,
                   NodeIndex element);
 
+inline bool MatchType(const SimpleSelector& simple, const SelectorContext& context,
+                      NodeIndex element) {
+    const QualifiedName& name = context.tree->name(element);
+    return simple.nameAtom < context.atoms.size() && name.local == context.atoms[simple.nameAtom] &&
+           MatchNamespace(simple, context, name.namespaceUri);
+}
+
 bool MatchSimple(const SimpleSelector& simple, const SelectorContext& context, NodeIndex element) {
     const DocumentTree& tree = *context.tree;
     switch (simple.kind) {
         case SimpleKind::Type:
-            return simple.nameAtom < context.atoms.size() &&
-                   tree.name(element).local == context.atoms[simple.nameAtom] &&
-                   MatchNamespace(simple, context, tree.name(element).namespaceUri);
+            return MatchType(simple, context, element);
         case SimpleKind::Universal:
             return MatchNamespace(simple, context, tree.name(element).namespaceUri);
         case SimpleKind::Id: {
@@ -828,7 +833,13 @@ bool MatchSimple(const SimpleSelector& simple, const SelectorContext& context, N
 bool MatchSimples(const std::vector<SimpleSelector>& simples, const SelectorContext& context,
                   NodeIndex element) {
     for (const SimpleSelector& simple : simples) {
-        if (!MatchSimple(simple, context, element)) {
+        // Most simple selectors tried are element names, whose test is a comparison of two
+        // interned names: made here, it spares the call.
+        if (simple.kind == SimpleKind::Type) {
+            if (!MatchType(simple, context, element)) {
+                return false;
+            }
+        } else if (!MatchSimple(simple, context, element)) {
             return false;
         }
     }
