@@ -49,8 +49,14 @@ void OnSizePrepared(GdkPixbufLoader* loader, int width, int height, gpointer dat
 }
 
 // The loader's pixels come from an allocation it never clears: rows that a broken file never
-// reaches would show whatever memory held before.
-void OnAreaPrepared(GdkPixbufLoader* loader, gpointer) {
+// reaches would show whatever memory held before. A loader asked for another size than the
+// decoder gives answers each request for its pixels with a fresh scaled copy: clearing that
+// copy clears nothing and costs a scaling of the whole picture. JPEG, the one kind decoded to a
+// size, fills a file's missing rows itself.
+void OnAreaPrepared(GdkPixbufLoader* loader, gpointer data) {
+    if (static_cast<const LoaderWatch*>(data)->scaleTo) {
+        return;
+    }
     GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader);
     if (pixbuf != nullptr) {
         std::memset(gdk_pixbuf_get_pixels(pixbuf), 0, gdk_pixbuf_get_byte_length(pixbuf));
@@ -68,7 +74,7 @@ template <typename More>
 LoaderHandle Feed(std::string_view data, std::size_t step, LoaderWatch& watch, More more) {
     LoaderHandle loader(gdk_pixbuf_loader_new());
     g_signal_connect(loader.get(), "size-prepared", G_CALLBACK(&OnSizePrepared), &watch);
-    g_signal_connect(loader.get(), "area-prepared", G_CALLBACK(&OnAreaPrepared), nullptr);
+    g_signal_connect(loader.get(), "area-prepared", G_CALLBACK(&OnAreaPrepared), &watch);
     g_signal_connect(loader.get(), "area-updated", G_CALLBACK(&OnAreaUpdated), &watch);
     bool complete = true;
     for (std::size_t offset = 0; offset < data.size(); offset += step) {
