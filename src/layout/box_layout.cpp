@@ -128,6 +128,9 @@ struct Piece {
     double shift = 0;  // how far vertical-align raises it
     bool blank = false;
     bool breakBefore = false;
+    // Whether each of its clusters is one ASCII character drawn as one glyph, as nearly all of
+    // a Latin text's are: such a piece is placed without asking each cluster what it holds.
+    bool simple = false;
     std::uint8_t level = 0;         // a cluster's bidirectional embedding level
     int link = -1;                  // into the block's link targets
     std::uint32_t picture = 0;      // into the block's pictures, or its inline blocks
@@ -2076,8 +2079,22 @@ class Layouter {
         ShapeRun(in_.fonts, in_.cr, font, part, level, {}, run);
         const auto runIndex = static_cast<std::uint32_t>(text.runs.size() - 1);
         const auto count = static_cast<std::uint32_t>(run.clusters.size());
+        // A word taken whole from the shaped words is one piece, found without visiting its
+        // clusters, where letter spacing does not change each cluster's advance.
+        const std::span<const ShapedRunWord> words = style.letterSpacing == 0
+                                                         ? std::span<const ShapedRunWord>(run.words)
+                                                         : std::span<const ShapedRunWord>();
+        std::size_t nextWord = 0;
         for (std::uint32_t c = 0; c < count;) {
             const ShapedCluster& cluster = run.clusters[c];
+            while (nextWord < words.size() && words[nextWord].firstCluster < c) {
+                ++nextWord;
+            }
+            const ShapedRunWord* word =
+                nextWord < words.size() && words[nextWord].firstCluster == c &&
+                        words[nextWord].unbroken && words[nextWord].clusterCount <= UINT8_MAX
+                    ? &words[nextWord]
+                    : nullptr;
             Piece piece;
             piece.kind = Piece::Kind::Cluster;
             piece.run = runIndex;
@@ -2093,6 +2110,15 @@ class Layouter {
             piece.textNode = textNode;
             const std::size_t first = partStart + cluster.firstCharacter;
             piece.ink = first < inkBefore.size() ? inkBefore[first] : ink;
+            if (word != nullptr) {
+                piece.clusters = static_cast<std::uint8_t>(word->clusterCount);
+                piece.advance = word->advance;
+                piece.simple = word->simple;
+                c += word->clusterCount;
+                text.pieces.push_back(piece);
+                continue;
+            }
+            piece.simple = IsSimple(run, cluster);
             ++c;
             // The clusters after it in its font where no line may break join it: a word.
             if (!cluster.blank && cluster.level == 0) {
@@ -2103,11 +2129,17 @@ class Layouter {
                         break;
                     }
                     piece.advance += ClusterAdvance(next, style);
+                    piece.simple = piece.simple && IsSimple(run, next);
                     ++piece.clusters;
                 }
             }
             text.pieces.push_back(piece);
         }
+    }
+
+    static bool IsSimple(const ShapedRun& run, const ShapedCluster& cluster) {
+        return cluster.glyphCount == 1 && cluster.characterCount == 1 &&
+               run.characters[cluster.firstCharacter] < 0x80;
     }
 
     // How far a cluster moves the pen, its letter and word spacing included.
@@ -2806,6 +2838,33 @@ class Layouter {
                           items.begin(), items.end());
     }
 
+    // Places a piece's clusters of one ASCII character and one glyph each: the glyphs, the
+    // run's text and clusters for the PDF, and the word's text and extent, each appended in
+    // one step.
+    void PlaceSimpleClusters(const ShapedRun& run, const ShapedCluster* clusters,
+                             std::uint32_t count, const ComputedStyle& style, double x,
+                             double baseline, PlacedWord& word) {
+        const std::size_t glyphAt = out_.glyphs.size();
+        out_.glyphs.resize(glyphAt + count);
+        cairo_glyph_t* glyphs = out_.glyphs.data() + glyphAt;
+        const std::size_t textAt = out_.runText.size();
+        out_.runText.resize(textAt + count);
+        char* text = out_.runText.data() + textAt;
+        for (std::uint32_t c = 0; c < count; ++c) {
+            const ShapedCluster& cluster = clusters[c];
+            const ShapedGlyph& glyph = run.glyphs[cluster.firstGlyph];
+            glyphs[c] = {glyph.index, x + glyph.x, baseline + glyph.y};
+            text[c] = static_cast<char>(run.characters[cluster.firstCharacter]);
+            const double clusterAdvance = ClusterAdvance(cluster, style);
+            word.x = std::min(word.x, x);
+            word.width = std::max(word.width, x + clusterAdvance - word.x);
+            x += clusterAdvance;
+        }
+        out_.clusters.resize(out_.clusters.size() + count, cairo_text_cluster_t{1, 1});
+        out_.wordText.append(text, count);
+        word.textLength += count;
+    }
+
     double PlaceLine(const BlockText& text, std::size_t start, std::size_t end, double x,
                      double top, double width, double indent, const ComputedStyle& blockStyle,
                      bool lastLine, double& baselineOut) {
@@ -3000,10 +3059,13 @@ class Layouter {
                         static_cast<std::uint32_t>(out_.pictures.size()), picture.y,
                         picture.y + picture.height);
                 out_.pictures.push_back(std::move(picture));
+            } else if (piece.kind == Piece::Kind::Cluster && piece.blank) {
+                // A blank draws no glyph (see ShapeRun): it only ends the word before it.
+                closeWord();
             } else if (piece.kind == Piece::Kind::Cluster) {
                 const ShapedRun& run = text.runs[piece.run];
                 const ComputedStyle& style = *pieceStyle;
-                // A piece's clusters are all of one font and all blank or none (see
+                // A piece's clusters are all of one font and, here, none is blank (see
                 // AddShapedText), so its run and its word are settled once for all of them.
                 const ShapedCluster* const clusters = run.clusters.data() + piece.cluster;
                 FontMetrics* const font = clusters[0].font;
@@ -3011,108 +3073,123 @@ class Layouter {
                 const bool draws = font != nullptr && !measuring_;
                 bool runReady = open && currentFont == font && current.color == style.color &&
                                 currentDy == offset.dy;
-                if (piece.blank) {
-                    closeWord();
-                } else {
-                    if (&style != wordStyleOf || font != wordFontOf || font == nullptr) {
-                        wordStyleOf = &style;
-                        wordFontOf = font;
-                        wordStyle =
-                            WordStyleOf(style, font ? *font : FontOf(style, style.fontSize));
-                    }
-                    if (inWord && word.style != wordStyle) {
-                        closeWord();
-                    }
-                    if (!inWord) {
-                        word = {static_cast<std::uint32_t>(out_.wordText.size()), 0, drawX, 0,
-                                wordStyle};
-                        inWord = true;
-                    }
-                    // Right to left, a word's clusters come last first: it starts at the
-                    // earliest of them.
-                    if (piece.textNode != kNoNode &&
-                        (word.sourceNode == kNoNode || piece.textNode < word.sourceNode ||
-                         (piece.textNode == word.sourceNode && piece.ink < word.sourceInk))) {
-                        word.sourceNode = piece.textNode;
-                        word.sourceInk = piece.ink;
-                    }
+                if (&style != wordStyleOf || font != wordFontOf || font == nullptr) {
+                    wordStyleOf = &style;
+                    wordFontOf = font;
+                    wordStyle = WordStyleOf(style, font ? *font : FontOf(style, style.fontSize));
                 }
-                // The run's text the piece's clusters added, not yet copied to the word's.
-                std::size_t wordTextFrom = out_.runText.size();
-                // The run text of the piece's clusters of one ASCII character, as most are,
-                // gathered here and appended in one step: a call for each character costs
-                // more than placing it. Appended before the run text is read or grows.
-                std::array<char, 64> gathered;
-                std::size_t gatheredLength = 0;
-                const auto appendGathered = [&] {
-                    out_.runText.append(gathered.data(), gatheredLength);
-                    gatheredLength = 0;
-                };
-                const auto copyWordText = [&] {
-                    appendGathered();
-                    const std::size_t length = out_.runText.size() - wordTextFrom;
-                    if (length > 0 && !piece.blank) {
-                        out_.wordText.append(out_.runText, wordTextFrom, length);
-                        word.textLength += static_cast<std::uint32_t>(length);
+                if (inWord && word.style != wordStyle) {
+                    closeWord();
+                }
+                if (!inWord) {
+                    word = {static_cast<std::uint32_t>(out_.wordText.size()), 0, drawX, 0,
+                            wordStyle};
+                    inWord = true;
+                }
+                // Right to left, a word's clusters come last first: it starts at the
+                // earliest of them.
+                if (piece.textNode != kNoNode &&
+                    (word.sourceNode == kNoNode || piece.textNode < word.sourceNode ||
+                     (piece.textNode == word.sourceNode && piece.ink < word.sourceInk))) {
+                    word.sourceNode = piece.textNode;
+                    word.sourceInk = piece.ink;
+                }
+                if (piece.simple && draws) {
+                    if (!runReady) {
+                        closeRun();
+                        current = {FontIndex(font->scaledFont()),
+                                   style.color,
+                                   static_cast<std::uint32_t>(out_.glyphs.size()),
+                                   0,
+                                   static_cast<std::uint32_t>(out_.runText.size()),
+                                   0,
+                                   static_cast<std::uint32_t>(out_.clusters.size()),
+                                   0};
+                        currentFont = font;
+                        currentDy = offset.dy;
+                        open = true;
                     }
-                    wordTextFrom = out_.runText.size();
-                };
-                // Each cluster of the word where the ones before it end.
-                double clusterX = drawX;
-                for (std::uint32_t c = 0; c < piece.clusters; ++c) {
-                    const ShapedCluster& cluster = clusters[c];
-                    const double clusterAdvance =
-                        piece.clusters == 1 ? advance : ClusterAdvance(cluster, style);
-                    if (cluster.glyphCount > 0 && draws) {
-                        if (!runReady) {
-                            copyWordText();
-                            closeRun();
-                            current = {FontIndex(font->scaledFont()),
-                                       style.color,
-                                       static_cast<std::uint32_t>(out_.glyphs.size()),
-                                       0,
-                                       static_cast<std::uint32_t>(out_.runText.size()),
-                                       0,
-                                       static_cast<std::uint32_t>(out_.clusters.size()),
-                                       0};
-                            currentFont = font;
-                            currentDy = offset.dy;
-                            open = true;
-                            runReady = true;
+                    PlaceSimpleClusters(run, clusters, piece.clusters, style, drawX, drawBaseline,
+                                        word);
+                    current.glyphCount += piece.clusters;
+                    current.textLength += piece.clusters;
+                    current.clusterCount += piece.clusters;
+                } else {
+                    // The run's text the piece's clusters added, not yet copied to the word's.
+                    std::size_t wordTextFrom = out_.runText.size();
+                    // The run text of the piece's clusters of one ASCII character, as most are,
+                    // gathered here and appended in one step: a call for each character costs
+                    // more than placing it. Appended before the run text is read or grows.
+                    std::array<char, 64> gathered;
+                    std::size_t gatheredLength = 0;
+                    const auto appendGathered = [&] {
+                        out_.runText.append(gathered.data(), gatheredLength);
+                        gatheredLength = 0;
+                    };
+                    const auto copyWordText = [&] {
+                        appendGathered();
+                        const std::size_t length = out_.runText.size() - wordTextFrom;
+                        if (length > 0) {
+                            out_.wordText.append(out_.runText, wordTextFrom, length);
+                            word.textLength += static_cast<std::uint32_t>(length);
                         }
-                        const ShapedGlyph* glyph = run.glyphs.data() + cluster.firstGlyph;
-                        for (std::uint32_t g = 0; g < cluster.glyphCount; ++g, ++glyph) {
-                            out_.glyphs.push_back(
-                                {glyph->index, clusterX + glyph->x, drawBaseline + glyph->y});
-                        }
-                        current.glyphCount += cluster.glyphCount;
-                        std::size_t clusterText = 1;
-                        if (cluster.characterCount == 1 &&
-                            run.characters[cluster.firstCharacter] < 0x80 &&
-                            gatheredLength < gathered.size()) {
-                            gathered[gatheredLength++] =
-                                static_cast<char>(run.characters[cluster.firstCharacter]);
+                        wordTextFrom = out_.runText.size();
+                    };
+                    // Each cluster of the word where the ones before it end.
+                    double clusterX = drawX;
+                    for (std::uint32_t c = 0; c < piece.clusters; ++c) {
+                        const ShapedCluster& cluster = clusters[c];
+                        const double clusterAdvance =
+                            piece.clusters == 1 ? advance : ClusterAdvance(cluster, style);
+                        if (cluster.glyphCount > 0 && draws) {
+                            if (!runReady) {
+                                copyWordText();
+                                closeRun();
+                                current = {FontIndex(font->scaledFont()),
+                                           style.color,
+                                           static_cast<std::uint32_t>(out_.glyphs.size()),
+                                           0,
+                                           static_cast<std::uint32_t>(out_.runText.size()),
+                                           0,
+                                           static_cast<std::uint32_t>(out_.clusters.size()),
+                                           0};
+                                currentFont = font;
+                                currentDy = offset.dy;
+                                open = true;
+                                runReady = true;
+                            }
+                            const ShapedGlyph* glyph = run.glyphs.data() + cluster.firstGlyph;
+                            for (std::uint32_t g = 0; g < cluster.glyphCount; ++g, ++glyph) {
+                                out_.glyphs.push_back(
+                                    {glyph->index, clusterX + glyph->x, drawBaseline + glyph->y});
+                            }
+                            current.glyphCount += cluster.glyphCount;
+                            std::size_t clusterText = 1;
+                            if (cluster.characterCount == 1 &&
+                                run.characters[cluster.firstCharacter] < 0x80 &&
+                                gatheredLength < gathered.size()) {
+                                gathered[gatheredLength++] =
+                                    static_cast<char>(run.characters[cluster.firstCharacter]);
+                            } else {
+                                appendGathered();
+                                clusterText = run.AppendTextOf(cluster, out_.runText);
+                            }
+                            out_.clusters.push_back({static_cast<int>(clusterText),
+                                                     static_cast<int>(cluster.glyphCount)});
+                            current.textLength += static_cast<std::uint32_t>(clusterText);
+                            ++current.clusterCount;
                         } else {
-                            appendGathered();
-                            clusterText = run.AppendTextOf(cluster, out_.runText);
+                            // Text no glyph draws is the word's all the same.
+                            copyWordText();
+                            word.textLength += static_cast<std::uint32_t>(
+                                run.AppendTextOf(cluster, out_.wordText));
                         }
-                        out_.clusters.push_back(
-                            {static_cast<int>(clusterText), static_cast<int>(cluster.glyphCount)});
-                        current.textLength += static_cast<std::uint32_t>(clusterText);
-                        ++current.clusterCount;
-                    } else if (!piece.blank) {
-                        // Text no glyph draws is the word's all the same.
-                        copyWordText();
-                        word.textLength +=
-                            static_cast<std::uint32_t>(run.AppendTextOf(cluster, out_.wordText));
-                    }
-                    if (!piece.blank) {
                         word.x = std::min(word.x, clusterX);
                         word.width = std::max(word.width, clusterX + clusterAdvance - word.x);
+                        clusterX += clusterAdvance;
                     }
-                    clusterX += clusterAdvance;
+                    copyWordText();
                 }
-                copyWordText();
             }
             if (piece.kind != Piece::Kind::Break && !measuring_ && !decorated.empty()) {
                 NoteInlineBoxes(inlineBoxes, decorated, i, drawX, drawX + advance,

@@ -27,6 +27,12 @@ struct ShapedWord {
     // Whether a character of the word asks for the bidirectional algorithm, which sees the
     // whole paragraph: such a word is never taken from here.
     bool bidirectional = false;
+    // What the text flow asks of every word it places, found once: the sum of the clusters'
+    // advances, in their order; whether no line may break inside it and one font draws it all;
+    // and whether each cluster is one ASCII character drawn as one glyph.
+    double advance = 0;
+    bool unbroken = false;
+    bool simple = false;
 };
 
 // Words shaped so far, by the font asked for, the language, the script the word's leading
@@ -57,7 +63,12 @@ class ShapedWordCache {
     };
     static constexpr std::uint32_t kEmptySlot = UINT32_MAX;
 
-    std::size_t SlotOf(std::uint64_t hash, std::u32string_view key) const;
+    // The slot of the key made of the current head and `text`: its own, or the empty one where
+    // it would go.
+    std::size_t SlotOf(std::uint64_t hash, std::u32string_view text) const;
+    // Whether the key at `offset` in keys_ is the current head followed by `text`; its length
+    // is known to be theirs.
+    bool SameKey(std::uint32_t offset, std::u32string_view text) const;
     void Grow();
 
     // Where its key lies too, so that a lookup compares keys without visiting the word.
@@ -70,8 +81,14 @@ class ShapedWordCache {
     std::vector<Slot> slots_;
     std::deque<Kept> kept_;  // a deque, so that a word found stays where it is
     std::u32string keys_;
-    std::u32string key_;      // the last Find's key
-    std::uint64_t hash_ = 0;  // and its hash
+    std::u32string key_;      // the last Find's key, where it found nothing
+    std::uint64_t hash_ = 0;  // the last Find's hash
+    // The head of the keys (font, context, language), as the last Find made it, and its hash.
+    const FontMetrics* prefixFont_ = nullptr;
+    hb_script_t prefixContext_ = HB_SCRIPT_INVALID;
+    std::string prefixLanguage_;
+    std::u32string prefix_;
+    std::uint64_t prefixHash_ = 0;
     std::size_t bytes_ = 0;
 };
 

@@ -370,6 +370,17 @@ ShapedWord ShapeWord(FontCache& fonts, cairo_t* cr, FontMetrics& primary, std::u
     BuildClusters(primary, language, analysis, scratch);
     shaped.clusters = scratch.clusters;
     shaped.glyphs = scratch.glyphs;
+    shaped.unbroken = true;
+    shaped.simple = true;
+    for (std::size_t c = 0; c < shaped.clusters.size(); ++c) {
+        const ShapedCluster& cluster = shaped.clusters[c];
+        shaped.advance += cluster.advance;
+        shaped.unbroken = shaped.unbroken && cluster.level == 0 && !cluster.blank &&
+                          cluster.font == shaped.clusters[0].font &&
+                          (c == 0 || !cluster.breakBefore);
+        shaped.simple = shaped.simple && cluster.glyphCount == 1 && cluster.characterCount == 1 &&
+                        scratch.characters[cluster.firstCharacter] < 0x80;
+    }
     for (std::size_t i = analysis.scripts.size(); i-- > 0;) {
         if (!IsNeutral(analysis.scripts[i])) {
             shaped.lastScript = analysis.scripts[i];
@@ -415,14 +426,19 @@ bool ShapeByWords(FontCache& fonts, cairo_t* cr, FontMetrics& primary, std::stri
         const auto glyphBase = static_cast<std::uint32_t>(run.glyphs.size());
         const std::size_t clusterBase = run.clusters.size();
         run.clusters.insert(run.clusters.end(), shaped->clusters.begin(), shaped->clusters.end());
-        for (std::size_t c = clusterBase; c < run.clusters.size(); ++c) {
-            ShapedCluster& cluster = run.clusters[c];
-            cluster.firstCharacter += static_cast<std::uint32_t>(at);
-            if (cluster.glyphCount > 0) {
-                cluster.firstGlyph += glyphBase;
+        const auto wordStart = static_cast<std::uint32_t>(at);
+        for (auto cluster = run.clusters.begin() + static_cast<std::ptrdiff_t>(clusterBase),
+                  clustersEnd = run.clusters.end();
+             cluster != clustersEnd; ++cluster) {
+            cluster->firstCharacter += wordStart;
+            if (cluster->glyphCount > 0) {
+                cluster->firstGlyph += glyphBase;
             }
         }
         run.glyphs.insert(run.glyphs.end(), shaped->glyphs.begin(), shaped->glyphs.end());
+        run.words.push_back({static_cast<std::uint32_t>(clusterBase),
+                             static_cast<std::uint32_t>(shaped->clusters.size()), shaped->advance,
+                             shaped->unbroken, shaped->simple});
         if (shaped->lastScript != HB_SCRIPT_COMMON) {
             context = shaped->lastScript;
         }
@@ -458,6 +474,7 @@ void ShapeRun(FontCache& fonts, cairo_t* cr, FontMetrics& primary,
     run.characters = characters;
     run.clusters.clear();
     run.glyphs.clear();
+    run.words.clear();
     if (characters.empty()) {
         return;
     }
@@ -466,6 +483,7 @@ void ShapeRun(FontCache& fonts, cairo_t* cr, FontMetrics& primary,
     }
     run.clusters.clear();
     run.glyphs.clear();
+    run.words.clear();
     static thread_local RunAnalysis analysis;
     FindLevels(characters, paragraphLevel, analysis);
     FindBreaks(characters, language, analysis);

@@ -13,11 +13,23 @@
 
 namespace quirelle {
 
+// A word of a run taken whole from the shaped words, with what they know of it (see
+// ShapedWord): the text flow makes it one piece without visiting its clusters.
+struct ShapedRunWord {
+    std::uint32_t firstCluster = 0;
+    std::uint32_t clusterCount = 0;
+    double advance = 0;
+    bool unbroken = false;
+    bool simple = false;
+};
+
 // A run of text as it will be placed: its clusters in logical (reading) order.
 struct ShapedRun {
     std::vector<char32_t> characters;
     std::vector<ShapedCluster> clusters;
     std::vector<ShapedGlyph> glyphs;
+    // Its words, in order, where it was shaped a word at a time; none where it was shaped whole.
+    std::vector<ShapedRunWord> words;
 
     // The UTF-8 text of a cluster, for the PDF's text layer.
     std::string TextOf(const ShapedCluster& cluster) const;
