@@ -2033,17 +2033,28 @@ class Layouter {
         // The ink before each character, for the clusters' places in the source.
         std::vector<std::uint32_t>& inkBefore = scratch_.textInk;
         inkBefore.clear();
+        // A character takes a byte at least, so the lists are made as long as the text once
+        // and cut to what it held; written through pointers, and the ink counted in a local,
+        // as a store through a reference could change what the compiler holds in registers.
+        characters.resize(utf8.size());
+        inkBefore.resize(utf8.size());
+        char32_t* const written = characters.data();
+        std::uint32_t* const inks = inkBefore.data();
+        std::size_t count = 0;
+        std::uint32_t inkSoFar = ink;
         bool wordStart = true;
         const bool transforms = style.textTransform != CssTextTransform::None;
         for (std::size_t at = 0; at < utf8.size();) {
             const char32_t c = DecodeUtf8(utf8, at);
-            characters.push_back(transforms ? Transform(c, style.textTransform, wordStart) : c);
-            inkBefore.push_back(ink);
-            if (!IsSourceBlank(c)) {
-                ++ink;
-            }
+            written[count] = transforms ? Transform(c, style.textTransform, wordStart) : c;
+            inks[count] = inkSoFar;
+            ++count;
+            inkSoFar += IsSourceBlank(c) ? 0 : 1;
             wordStart = c == U' ';
         }
+        characters.resize(count);
+        inkBefore.resize(count);
+        ink = inkSoFar;
         if (style.fontVariant != CssFontVariant::SmallCaps) {
             AddShapedText(text, element, textNode, ink, characters, 0, style.fontSize, level, link,
                           decoration, shift);
@@ -2085,39 +2096,38 @@ class Layouter {
                                                          ? std::span<const ShapedRunWord>(run.words)
                                                          : std::span<const ShapedRunWord>();
         std::size_t nextWord = 0;
+        std::uint32_t nextWordAt = words.empty() ? UINT32_MAX : words[0].firstCluster;
+        // What every piece of the run shares.
+        Piece common;
+        common.kind = Piece::Kind::Cluster;
+        common.run = runIndex;
+        common.element = element;
+        common.link = link;
+        common.decorations = decoration;
+        common.shift = shift;
+        common.textNode = textNode;
         for (std::uint32_t c = 0; c < count;) {
             const ShapedCluster& cluster = run.clusters[c];
-            while (nextWord < words.size() && words[nextWord].firstCluster < c) {
-                ++nextWord;
-            }
-            const ShapedRunWord* word =
-                nextWord < words.size() && words[nextWord].firstCluster == c &&
-                        words[nextWord].unbroken && words[nextWord].clusterCount <= UINT8_MAX
-                    ? &words[nextWord]
-                    : nullptr;
-            Piece piece;
-            piece.kind = Piece::Kind::Cluster;
-            piece.run = runIndex;
+            Piece piece = common;
             piece.cluster = c;
-            piece.element = element;
-            piece.advance = ClusterAdvance(cluster, style);
             piece.blank = cluster.blank;
             piece.breakBefore = cluster.breakBefore;
             piece.level = cluster.level;
-            piece.link = link;
-            piece.decorations = decoration;
-            piece.shift = shift;
-            piece.textNode = textNode;
             const std::size_t first = partStart + cluster.firstCharacter;
             piece.ink = first < inkBefore.size() ? inkBefore[first] : ink;
-            if (word != nullptr) {
-                piece.clusters = static_cast<std::uint8_t>(word->clusterCount);
-                piece.advance = word->advance;
-                piece.simple = word->simple;
-                c += word->clusterCount;
-                text.pieces.push_back(piece);
-                continue;
+            if (c >= nextWordAt) {
+                const ShapedRunWord& word = words[nextWord++];
+                nextWordAt = nextWord < words.size() ? words[nextWord].firstCluster : UINT32_MAX;
+                if (word.firstCluster == c && word.unbroken && word.clusterCount <= UINT8_MAX) {
+                    piece.clusters = static_cast<std::uint8_t>(word.clusterCount);
+                    piece.advance = word.advance;
+                    piece.simple = word.simple;
+                    c += word.clusterCount;
+                    text.pieces.push_back(piece);
+                    continue;
+                }
             }
+            piece.advance = ClusterAdvance(cluster, style);
             piece.simple = IsSimple(run, cluster);
             ++c;
             // The clusters after it in its font where no line may break join it: a word.
@@ -2850,16 +2860,27 @@ class Layouter {
         const std::size_t textAt = out_.runText.size();
         out_.runText.resize(textAt + count);
         char* text = out_.runText.data() + textAt;
+        // Read into locals: the text written is of chars, which may alias anything, and the
+        // compiler would otherwise read each of these again after every character.
+        const ShapedGlyph* const runGlyphs = run.glyphs.data();
+        const char32_t* const characters = run.characters.data();
+        // A cluster that draws a glyph, blank or not, takes the letter spacing (see
+        // ClusterAdvance); these never are blank.
+        const double spacing = style.letterSpacing;
+        double wordX = word.x;
+        double wordWidth = word.width;
         for (std::uint32_t c = 0; c < count; ++c) {
             const ShapedCluster& cluster = clusters[c];
-            const ShapedGlyph& glyph = run.glyphs[cluster.firstGlyph];
+            const ShapedGlyph& glyph = runGlyphs[cluster.firstGlyph];
             glyphs[c] = {glyph.index, x + glyph.x, baseline + glyph.y};
-            text[c] = static_cast<char>(run.characters[cluster.firstCharacter]);
-            const double clusterAdvance = ClusterAdvance(cluster, style);
-            word.x = std::min(word.x, x);
-            word.width = std::max(word.width, x + clusterAdvance - word.x);
+            text[c] = static_cast<char>(characters[cluster.firstCharacter]);
+            const double clusterAdvance = cluster.advance + spacing;
+            wordX = std::min(wordX, x);
+            wordWidth = std::max(wordWidth, x + clusterAdvance - wordX);
             x += clusterAdvance;
         }
+        word.x = wordX;
+        word.width = wordWidth;
         out_.clusters.resize(out_.clusters.size() + count, cairo_text_cluster_t{1, 1});
         out_.wordText.append(text, count);
         word.textLength += count;

@@ -414,7 +414,10 @@ bool ShapeByWords(FontCache& fonts, cairo_t* cr, FontMetrics& primary, std::stri
             ++at;
             continue;
         }
-        const std::size_t end = std::min(text.find(U' ', at), text.size());
+        std::size_t end = at + 1;
+        while (end < text.size() && text[end] != U' ') {
+            ++end;
+        }
         const std::u32string_view word = text.substr(at, end - at);
         const ShapedWord* shaped = words.Find(primary, language, context, word);
         if (shaped == nullptr) {
