@@ -617,8 +617,21 @@ bool IsSelectorSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
 }
 
-bool SameText(std::string_view a, std::string_view b, CaseSensitivity sensitivity) {
-    return sensitivity == CaseSensitivity::Sensitive ? a == b : CssEqualsIgnoringAsciiCase(a, b);
+// Compared here rather than by memcmp: the values selectors test are a few letters, fewer than
+// a call costs, and a rule with a prefix or suffix is tried on many elements.
+inline bool SameText(std::string_view a, std::string_view b, CaseSensitivity sensitivity) {
+    if (sensitivity != CaseSensitivity::Sensitive) {
+        return CssEqualsIgnoringAsciiCase(a, b);
+    }
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i]) {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool MatchAttributeValue(const SimpleSelector& simple, std::string_view value) {
