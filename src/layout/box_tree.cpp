@@ -109,6 +109,8 @@ class BoxTreeBuilder {
   private:
     // The content of one block container being gathered: its open anonymous run of inline
     // items, and the inline elements open around the point reached.
+    static constexpr std::uint32_t kTabSize = 8;
+
     struct Container {
         BoxIndex box = kNoBox;
         NodeIndex element = kNoNode;
@@ -117,6 +119,8 @@ class BoxTreeBuilder {
         // walking a list that a long chapter's body makes thousands of boxes long.
         BoxIndex beforeRun = kNoBox;
         bool spaceBefore = true;  // a collapsible space here would collapse away
+        // Characters since the line began, where kept white space sets a tab's stop.
+        std::uint32_t column = 0;
         std::vector<NodeIndex> openInlines;
         int counter = 1;
         int step = 1;
@@ -189,6 +193,7 @@ class BoxTreeBuilder {
     // Ends the run: its last collapsible space goes, and a run left with nothing to show (the
     // white space between blocks) is dropped.
     void CloseRun(Container& container) {
+        container.column = 0;
         if (container.run == kNoBox) {
             return;
         }
@@ -250,6 +255,7 @@ class BoxTreeBuilder {
                 flush();
                 AddItem(container, {InlineItem::Kind::ForcedBreak, textNode, 0, 0});
                 container.spaceBefore = collapse;
+                container.column = 0;
                 continue;
             }
             if (collapse && (c == ' ' || c == '\t' || c == '\n')) {
@@ -258,11 +264,23 @@ class BoxTreeBuilder {
                 if (!container.spaceBefore) {
                     boxes_.text_ += ' ';
                     container.spaceBefore = true;
+                    ++container.column;
                 }
+                continue;
+            }
+            if (c == '\t' && !collapse) {
+                // A kept tab moves to the next stop, every eight characters as CSS's tab-size
+                // has it, not drawn as a character no font has.
+                const std::uint32_t spaces = kTabSize - container.column % kTabSize;
+                boxes_.text_.append(spaces, ' ');
+                container.column += spaces;
+                container.spaceBefore = false;
                 continue;
             }
             boxes_.text_ += c;
             container.spaceBefore = false;
+            // A character's bytes after its first do not move the column.
+            container.column += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
         }
         flush();
     }
@@ -329,6 +347,7 @@ class BoxTreeBuilder {
         if (tree_.IsHtml(node) && tree_.LocalName(node) == "br") {
             AddItem(container, {InlineItem::Kind::ForcedBreak, node, 0, 0});
             container.spaceBefore = true;
+            container.column = 0;
             return;
         }
         AddItem(container, {InlineItem::Kind::OpenInline, node, 0, 0});
