@@ -246,7 +246,26 @@ class BoxTreeBuilder {
             }
             start = end;
         };
-        for (const char c : text) {
+        for (std::size_t at = 0; at < text.size();) {
+            // The characters up to the next white space, as most are, go in one step.
+            std::size_t end = at;
+            std::uint32_t characters = 0;
+            for (; end < text.size(); ++end) {
+                const auto byte = static_cast<unsigned char>(text[end]);
+                if (byte <= ' ' && (byte == ' ' || byte == '\t' || byte == '\n')) {
+                    break;
+                }
+                // A character's bytes after its first do not move the column.
+                characters += (byte & 0xC0) != 0x80 ? 1 : 0;
+            }
+            if (end > at) {
+                boxes_.text_.append(text.substr(at, end - at));
+                container.spaceBefore = false;
+                container.column += characters;
+                at = end;
+                continue;
+            }
+            const char c = text[at++];
             if (c == '\n' && keepLineEnds) {
                 // pre-line drops the spaces before a kept line end.
                 if (collapse && boxes_.text_.size() > start && boxes_.text_.back() == ' ') {
@@ -277,10 +296,10 @@ class BoxTreeBuilder {
                 container.spaceBefore = false;
                 continue;
             }
+            // A kept space or line end.
             boxes_.text_ += c;
             container.spaceBefore = false;
-            // A character's bytes after its first do not move the column.
-            container.column += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+            ++container.column;
         }
         flush();
     }
