@@ -2087,7 +2087,14 @@ class Layouter {
         const std::vector<std::uint32_t>& inkBefore = scratch_.textInk;
         FontMetrics& font = FontOf(style, size);
         ShapedRun& run = text.runs.emplace_back(scratch_.TakeRun());
-        ShapeRun(in_.fonts, in_.cr, font, part, level, {}, run);
+        if (&part == &scratch_.textCharacters) {
+            // All of the text is this run's: its characters move into the run, not copied,
+            // and the run's old list is kept for the next text.
+            run.characters.swap(scratch_.textCharacters);
+            ShapeRun(in_.fonts, in_.cr, font, run.characters, level, {}, run);
+        } else {
+            ShapeRun(in_.fonts, in_.cr, font, part, level, {}, run);
+        }
         const auto runIndex = static_cast<std::uint32_t>(text.runs.size() - 1);
         const auto count = static_cast<std::uint32_t>(run.clusters.size());
         // A word taken whole from the shaped words is one piece, found without visiting its

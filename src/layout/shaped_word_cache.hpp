@@ -53,42 +53,52 @@ class ShapedWordCache {
 
   private:
     // Every lookup of a chapter's hundred thousand words comes here, so the table is flat: a
-    // slot holds a key's hash, place and word's number, the keys lie end to end in one string,
-    // and a lookup touches one slot and one key.
+    // slot holds a key's hash, place and word's number, the words lie end to end in one string,
+    // and a lookup touches one slot and one word. The rest of a key (font, context script,
+    // language) is a head, numbered: a chapter asks for a few, and a key holds its number.
     struct Kept {
         std::uint64_t hash = 0;
-        std::uint32_t keyOffset = 0;
-        std::uint32_t keyLength = 0;
+        std::uint32_t head = 0;
+        std::uint32_t textOffset = 0;
+        std::uint32_t textLength = 0;
         ShapedWord word;
     };
     static constexpr std::uint32_t kEmptySlot = UINT32_MAX;
 
+    struct Head {
+        const FontMetrics* font = nullptr;
+        hb_script_t context = HB_SCRIPT_COMMON;
+        std::string language;
+    };
+
+    static std::uint64_t HashOf(std::uint32_t head, std::u32string_view text);
+    // The number of the head, made where it is new.
+    std::uint32_t HeadOf(const FontMetrics& font, std::string_view language, hb_script_t context);
     // The slot of the key made of the current head and `text`: its own, or the empty one where
     // it would go.
     std::size_t SlotOf(std::uint64_t hash, std::u32string_view text) const;
-    // Whether the key at `offset` in keys_ is the current head followed by `text`; its length
-    // is known to be theirs.
-    bool SameKey(std::uint32_t offset, std::u32string_view text) const;
     void Grow();
 
     // Where its key lies too, so that a lookup compares keys without visiting the word.
     struct Slot {
         std::uint64_t hash = 0;
         std::uint32_t kept = kEmptySlot;  // into kept_
-        std::uint32_t keyOffset = 0;
-        std::uint32_t keyLength = 0;
+        std::uint32_t head = 0;
+        std::uint32_t textOffset = 0;
+        std::uint32_t textLength = 0;
     };
     std::vector<Slot> slots_;
     std::deque<Kept> kept_;  // a deque, so that a word found stays where it is
-    std::u32string keys_;
-    std::u32string key_;      // the last Find's key, where it found nothing
-    std::uint64_t hash_ = 0;  // the last Find's hash
-    // The head of the keys (font, context, language), as the last Find made it, and its hash.
-    const FontMetrics* prefixFont_ = nullptr;
-    hb_script_t prefixContext_ = HB_SCRIPT_INVALID;
-    std::string prefixLanguage_;
-    std::u32string prefix_;
-    std::uint64_t prefixHash_ = 0;
+    std::u32string texts_;
+    std::vector<Head> heads_;
+    // The last Find's head and hash, and its word where it found nothing, for Add.
+    std::uint32_t head_ = 0;
+    std::uint64_t hash_ = 0;
+    std::u32string text_;
+    // The last head asked for, to know it again without a search.
+    const FontMetrics* lastFont_ = nullptr;
+    hb_script_t lastContext_ = HB_SCRIPT_INVALID;
+    std::string lastLanguage_;
     std::size_t bytes_ = 0;
 };
 

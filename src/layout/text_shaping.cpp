@@ -474,7 +474,9 @@ std::size_t ShapedRun::AppendEncodedTextOf(const ShapedCluster& cluster, std::st
 void ShapeRun(FontCache& fonts, cairo_t* cr, FontMetrics& primary,
               const std::vector<char32_t>& characters, int paragraphLevel,
               std::string_view language, ShapedRun& run) {
-    run.characters = characters;
+    if (&characters != &run.characters) {
+        run.characters = characters;
+    }
     run.clusters.clear();
     run.glyphs.clear();
     run.words.clear();

@@ -50,7 +50,7 @@ struct ShapedRun {
 // Turns characters into clusters for the text flow: each character gets a font that has it
 // (the style's font, else a fallback), scripts that need it are shaped by HarfBuzz, FriBidi
 // gives each cluster its embedding level in a paragraph of `paragraphLevel`, and libunibreak
-// says where lines may break between letters.
+// says where lines may break between letters. `characters` may be the run's own.
 void ShapeRun(FontCache& fonts, cairo_t* cr, FontMetrics& primary,
               const std::vector<char32_t>& characters, int paragraphLevel,
               std::string_view language, ShapedRun& run);
