@@ -3044,6 +3044,21 @@ class Layouter {
             }
             open = false;
         };
+        // Closes the open run and starts one in `font` and `color`, raised by `dy`.
+        const auto openRun = [&](FontMetrics* font, const RgbaColor& color, double dy) {
+            closeRun();
+            current = {FontIndex(font->scaledFont()),
+                       color,
+                       static_cast<std::uint32_t>(out_.glyphs.size()),
+                       0,
+                       static_cast<std::uint32_t>(out_.runText.size()),
+                       0,
+                       static_cast<std::uint32_t>(out_.clusters.size()),
+                       0};
+            currentFont = font;
+            currentDy = dy;
+            open = true;
+        };
         PlacedWord word;
         bool inWord = false;
         const auto closeWord = [&] {
@@ -3124,18 +3139,7 @@ class Layouter {
                 }
                 if (piece.simple && draws) {
                     if (!runReady) {
-                        closeRun();
-                        current = {FontIndex(font->scaledFont()),
-                                   style.color,
-                                   static_cast<std::uint32_t>(out_.glyphs.size()),
-                                   0,
-                                   static_cast<std::uint32_t>(out_.runText.size()),
-                                   0,
-                                   static_cast<std::uint32_t>(out_.clusters.size()),
-                                   0};
-                        currentFont = font;
-                        currentDy = offset.dy;
-                        open = true;
+                        openRun(font, style.color, offset.dy);
                     }
                     PlaceSimpleClusters(run, clusters, piece.clusters, style, drawX, drawBaseline,
                                         word);
@@ -3172,18 +3176,7 @@ class Layouter {
                         if (cluster.glyphCount > 0 && draws) {
                             if (!runReady) {
                                 copyWordText();
-                                closeRun();
-                                current = {FontIndex(font->scaledFont()),
-                                           style.color,
-                                           static_cast<std::uint32_t>(out_.glyphs.size()),
-                                           0,
-                                           static_cast<std::uint32_t>(out_.runText.size()),
-                                           0,
-                                           static_cast<std::uint32_t>(out_.clusters.size()),
-                                           0};
-                                currentFont = font;
-                                currentDy = offset.dy;
-                                open = true;
+                                openRun(font, style.color, offset.dy);
                                 runReady = true;
                             }
                             const ShapedGlyph* glyph = run.glyphs.data() + cluster.firstGlyph;
