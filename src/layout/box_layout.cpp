@@ -2135,7 +2135,7 @@ class Layouter {
                 }
             }
             piece.advance = ClusterAdvance(cluster, style);
-            piece.simple = IsSimple(run, cluster);
+            piece.simple = run.IsPlainAscii(cluster);
             ++c;
             // The clusters after it in its font where no line may break join it: a word.
             if (!cluster.blank && cluster.level == 0) {
@@ -2146,17 +2146,12 @@ class Layouter {
                         break;
                     }
                     piece.advance += ClusterAdvance(next, style);
-                    piece.simple = piece.simple && IsSimple(run, next);
+                    piece.simple = piece.simple && run.IsPlainAscii(next);
                     ++piece.clusters;
                 }
             }
             text.pieces.push_back(piece);
         }
-    }
-
-    static bool IsSimple(const ShapedRun& run, const ShapedCluster& cluster) {
-        return cluster.glyphCount == 1 && cluster.characterCount == 1 &&
-               run.characters[cluster.firstCharacter] < 0x80;
     }
 
     // How far a cluster moves the pen, its letter and word spacing included.

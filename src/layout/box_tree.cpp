@@ -107,10 +107,11 @@ class BoxTreeBuilder {
     }
 
   private:
-    // The content of one block container being gathered: its open anonymous run of inline
-    // items, and the inline elements open around the point reached.
+    // A kept tab's stops, in characters: CSS's default tab-size.
     static constexpr std::uint32_t kTabSize = 8;
 
+    // The content of one block container being gathered: its open anonymous run of inline
+    // items, and the inline elements open around the point reached.
     struct Container {
         BoxIndex box = kNoBox;
         NodeIndex element = kNoNode;

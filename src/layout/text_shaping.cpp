@@ -378,8 +378,7 @@ ShapedWord ShapeWord(FontCache& fonts, cairo_t* cr, FontMetrics& primary, std::u
         shaped.unbroken = shaped.unbroken && cluster.level == 0 && !cluster.blank &&
                           cluster.font == shaped.clusters[0].font &&
                           (c == 0 || !cluster.breakBefore);
-        shaped.simple = shaped.simple && cluster.glyphCount == 1 && cluster.characterCount == 1 &&
-                        scratch.characters[cluster.firstCharacter] < 0x80;
+        shaped.simple = shaped.simple && scratch.IsPlainAscii(cluster);
     }
     for (std::size_t i = analysis.scripts.size(); i-- > 0;) {
         if (!IsNeutral(analysis.scripts[i])) {

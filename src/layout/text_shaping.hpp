@@ -43,6 +43,13 @@ struct ShapedRun {
         return AppendEncodedTextOf(cluster, text);
     }
 
+    // Whether the cluster is one ASCII character drawn as one glyph, as nearly all of a Latin
+    // text's are: the text flow places such clusters without asking what each one holds.
+    bool IsPlainAscii(const ShapedCluster& cluster) const {
+        return cluster.glyphCount == 1 && cluster.characterCount == 1 &&
+               characters[cluster.firstCharacter] < 0x80;
+    }
+
   private:
     std::size_t AppendEncodedTextOf(const ShapedCluster& cluster, std::string& text) const;
 };
