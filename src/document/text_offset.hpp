@@ -18,7 +18,8 @@ using TextOffset = std::uint32_t;
 // The white space that laying text out may collapse or drop; every other character is kept one
 // for one, so counting the others finds the same place before and after.
 constexpr bool IsSourceBlank(char32_t c) {
-    return c == U' ' || c == U'\t' || c == U'\n' || c == U'\r';
+    // Nearly every character tested is a letter: one comparison tells it.
+    return c <= U' ' && (c == U' ' || c == U'\t' || c == U'\n' || c == U'\r');
 }
 
 // A place as the layout knows it: a text node, and how many of its characters other than

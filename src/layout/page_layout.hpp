@@ -11,6 +11,7 @@
 
 #include "document/document_tree.hpp"
 #include "layout/font_cache.hpp"
+#include "platform/unset_growth.hpp"
 #include "style/computed_style.hpp"
 
 namespace quirelle {
@@ -161,9 +162,9 @@ struct PageLayout {
     std::vector<PlacedRect> rects;
     std::vector<PlacedBorder> borders;
     std::vector<PlacedGlyphRun> runs;
-    std::vector<cairo_glyph_t> glyphs;
+    UnsetGrowthVector<cairo_glyph_t> glyphs;
     std::string runText;
-    std::vector<cairo_text_cluster_t> clusters;
+    UnsetGrowthVector<cairo_text_cluster_t> clusters;
     std::vector<PlacedPicture> pictures;
     std::vector<PlacedBackground> backgrounds;
     std::vector<ClipRect> clips;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 namespace quirelle {
 
@@ -15,19 +16,22 @@ struct ShapedGlyph {
 
 // The smallest piece of a run the text flow places: one or more characters drawn as one or more
 // glyphs of one font, never broken apart by a line end or reordered inside.
+// Plain values with no defaults of their own, so that a run's clusters are copied and grown as
+// bytes: make one with `{}` to start from nothing.
 struct ShapedCluster {
-    FontMetrics* font = nullptr;
-    std::uint32_t firstGlyph = 0;
-    std::uint32_t glyphCount = 0;  // 0: draws nothing (a character that is never drawn)
-    std::uint32_t firstCharacter = 0;
-    std::uint32_t characterCount = 0;
-    double advance = 0.0;
+    FontMetrics* font;
+    std::uint32_t firstGlyph;
+    std::uint32_t glyphCount;  // 0: draws nothing (a character that is never drawn)
+    std::uint32_t firstCharacter;
+    std::uint32_t characterCount;
+    double advance;
     // The bidirectional embedding level: even left to right, odd right to left.
-    std::uint8_t level = 0;
-    bool blank = false;
+    std::uint8_t level;
+    bool blank;
     // Whether a line may end before this cluster, though no blank stands before it (between
     // two Chinese characters, say).
-    bool breakBefore = false;
+    bool breakBefore;
 };
+static_assert(std::is_trivial_v<ShapedCluster>);
 
 }  // namespace quirelle

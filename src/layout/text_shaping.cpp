@@ -158,7 +158,7 @@ class RunBuilder {
 
     void AddBlank(std::uint32_t at, std::uint8_t level) {
         const FontMetrics::Glyph& blank = primary_.GlyphFor(U' ');
-        ShapedCluster cluster;
+        ShapedCluster cluster{};
         cluster.font = &primary_;
         cluster.firstCharacter = at;
         cluster.characterCount = 1;
@@ -175,7 +175,7 @@ class RunBuilder {
             ++run_.clusters.back().characterCount;
             return;
         }
-        ShapedCluster cluster;
+        ShapedCluster cluster{};
         cluster.font = &primary_;
         cluster.firstCharacter = at;
         cluster.characterCount = 1;
@@ -185,7 +185,7 @@ class RunBuilder {
 
     void AddCharacter(FontMetrics& font, std::uint32_t at, std::uint8_t level) {
         const FontMetrics::Glyph& glyph = font.GlyphFor(run_.characters[at]);
-        ShapedCluster cluster;
+        ShapedCluster cluster{};
         cluster.font = &font;
         cluster.firstGlyph = static_cast<std::uint32_t>(run_.glyphs.size());
         cluster.glyphCount = 1;
@@ -234,7 +234,7 @@ class RunBuilder {
             if (group.character >= next) {
                 continue;  // a cluster HarfBuzz numbered out of order; its glyphs go with none
             }
-            ShapedCluster cluster;
+            ShapedCluster cluster{};
             cluster.font = &font;
             cluster.firstGlyph = static_cast<std::uint32_t>(run_.glyphs.size());
             cluster.glyphCount = group.count;
