@@ -95,13 +95,23 @@ void RuleSet::AddSheet(const CssSheet& sheet, CascadeOrigin origin) {
                     type = &simple;
                 }
             }
+            // An element looked up by id or class has that id or class token; one looked up
+            // by its local name is of that type only where the selector names no namespace.
+            const auto keyed = [&](const SimpleSelector* key) {
+                Entry keyedEntry = entry;
+                keyedEntry.key = key;
+                keyedEntry.keyOnly = key != nullptr && selector.compounds.size() == 1 &&
+                                     selector.compounds.back().simples.size() == 1;
+                return keyedEntry;
+            };
             if (id != nullptr) {
-                byId_[id->name].push_back(entry);
+                byId_[id->name].push_back(keyed(id));
             } else if (klass != nullptr) {
                 byClass_[klass->kind == SimpleKind::Class ? klass->name : klass->value].push_back(
-                    entry);
+                    keyed(klass));
             } else if (type != nullptr) {
-                byType_[type->nameAtom].push_back(entry);
+                byType_[type->nameAtom].push_back(
+                    keyed(type->ns == NamespaceMatch::Any ? type : nullptr));
             } else {
                 universal_.push_back(entry);
             }
@@ -186,7 +196,7 @@ void RuleMatcher::Collect(const std::vector<RuleSet::Entry>& bucket, NodeIndex e
                           PseudoElement pseudo) {
     for (const RuleSet::Entry& entry : bucket) {
         if (entry.selector->pseudoElement == pseudo && MayMatch(entry) &&
-            MatchesSelector(*entry.selector, context_, element)) {
+            (entry.keyOnly || MatchesSelector(*entry.selector, entry.key, context_, element))) {
             candidates_.push_back({entry.rule, entry.selector->specificity});
         }
     }

@@ -61,6 +61,11 @@ class RuleSet {
         const Selector* selector = nullptr;
         std::uint32_t rule = 0;
         std::array<std::uint32_t, kAncestorHashes> ancestorHashes{};
+        // The simple selector of the rightmost compound that the entry's bucket is named by,
+        // where an element found in the bucket is sure to match it; and whether that is all
+        // the selector asks.
+        const SimpleSelector* key = nullptr;
+        bool keyOnly = false;
     };
 
   public:

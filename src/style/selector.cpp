@@ -790,8 +790,9 @@ bool MatchPseudoClass(const SimpleSelector& simple, const SelectorContext& conte
     return false;
 }
 
+// `known`, where given, is one of the simples already known to match.
 bool MatchSimples(const std::vector<SimpleSelector>& simples, const SelectorContext& context,
-                  NodeIndex element);
+                  NodeIndex element, const SimpleSelector* known = nullptr);
 
 inline bool MatchType(const SimpleSelector& simple, const SelectorContext& context,
                       NodeIndex element) {
@@ -844,8 +845,11 @@ bool MatchSimple(const SimpleSelector& simple, const SelectorContext& context, N
 }
 
 bool MatchSimples(const std::vector<SimpleSelector>& simples, const SelectorContext& context,
-                  NodeIndex element) {
+                  NodeIndex element, const SimpleSelector* known) {
     for (const SimpleSelector& simple : simples) {
+        if (&simple == known) {
+            continue;
+        }
         // Most simple selectors tried are element names, whose test is a comparison of two
         // interned names: made here, it spares the call.
         if (simple.kind == SimpleKind::Type) {
@@ -865,9 +869,9 @@ bool MatchSimples(const std::vector<SimpleSelector>& simples, const SelectorCont
 enum class Match : std::uint8_t { Matches, FailsLocally, FailsAllSiblings, FailsCompletely };
 
 Match MatchFrom(const Selector& selector, std::size_t index, const SelectorContext& context,
-                NodeIndex element) {
+                NodeIndex element, const SimpleSelector* known = nullptr) {
     const CompoundSelector& compound = selector.compounds[index];
-    if (!MatchSimples(compound.simples, context, element)) {
+    if (!MatchSimples(compound.simples, context, element, known)) {
         return Match::FailsLocally;
     }
     if (index == 0) {
@@ -993,6 +997,16 @@ bool MatchesSelector(const Selector& selector, const SelectorContext& context, N
         return false;
     }
     return MatchFrom(selector, selector.compounds.size() - 1, context, element) == Match::Matches;
+}
+
+bool MatchesSelector(const Selector& selector, const SimpleSelector* known,
+                     const SelectorContext& context, NodeIndex element) {
+    if (selector.compounds.empty() || element >= context.tree->size() ||
+        !context.tree->IsElement(element)) {
+        return false;
+    }
+    return MatchFrom(selector, selector.compounds.size() - 1, context, element, known) ==
+           Match::Matches;
 }
 
 bool MatchesSelector(const Selector& selector, const DocumentTree& tree, NodeIndex element) {

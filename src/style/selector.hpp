@@ -155,6 +155,12 @@ struct SelectorContext {
 // selector with a pseudo-element matches the element that would generate it.
 bool MatchesSelector(const Selector& selector, const SelectorContext& context, NodeIndex element);
 
+// The same for an element already known to match `known`, a simple selector of the selector's
+// rightmost compound: a rule index found the element by that very name, so it is not tried
+// again.
+bool MatchesSelector(const Selector& selector, const SimpleSelector* known,
+                     const SelectorContext& context, NodeIndex element);
+
 // The same for a selector not interned anywhere: slow, for tests and single queries.
 bool MatchesSelector(const Selector& selector, const DocumentTree& tree, NodeIndex element);
 

@@ -105,6 +105,15 @@ TEST(RuleMatchingTest, EveryBucketFindsItsRules) {
         {"p + p { a: sibling }", "y", "a=sibling"},
         {"p ~ div span { a: sibling-ancestor }", "in", "a=sibling-ancestor"},
         {"p { a: other }", "in", ""},
+        // An element found by its local name is of the type only where no namespace is asked.
+        {"@namespace url(http://www.w3.org/1999/xhtml); span { a: default-ns }", "in",
+         "a=default-ns"},
+        {"@namespace url(http://www.w3.org/2000/svg); span { a: other-ns }", "in", ""},
+        {"@namespace svg url(http://www.w3.org/2000/svg); svg|span { a: svg }", "in", ""},
+        {"@namespace svg url(http://www.w3.org/2000/svg); *|span { a: any-ns }", "in", "a=any-ns"},
+        // A class the element has twice, and the rest of a compound found by its class.
+        {".a { a: twice }", "x", "a=twice color=inline margin=inline-m"},
+        {".a.c { a: both-classes }", "x", "color=inline margin=inline-m"},
         {".missing, #missing, missing { a: none }", "in", ""},
     };
     for (const Case& c : cases) {
