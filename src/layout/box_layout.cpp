@@ -3211,7 +3211,10 @@ class Layouter {
                 NoteInlineBoxes(inlineBoxes, decorated, i, drawX, drawX + advance,
                                 piece.shift - offset.dy);
             }
-            if (piece.kind != Piece::Kind::Break) {
+            // Only a link or a drawn decoration makes a span something to draw (see below);
+            // the plain text between them makes none.
+            if (piece.kind != Piece::Kind::Break &&
+                (piece.link >= 0 || DrawsLines(text.decorations[piece.decorations].lines))) {
                 const ComputedStyle& style = *pieceStyle;
                 const double spanShift = piece.shift - offset.dy;
                 if (!spans.empty() && spans.back().link == piece.link &&
@@ -3330,6 +3333,10 @@ class Layouter {
     }
 
     // A stretch of a line under one link and one set of decorations.
+    static bool DrawsLines(const TextDecorationLines& lines) {
+        return lines.underline || lines.overline || lines.lineThrough;
+    }
+
     struct Span {
         double left, right;
         int link;
