@@ -100,8 +100,17 @@ void RuleSet::AddSheet(const CssSheet& sheet, CascadeOrigin origin) {
             const auto keyed = [&](const SimpleSelector* key) {
                 Entry keyedEntry = entry;
                 keyedEntry.key = key;
-                keyedEntry.keyOnly = key != nullptr && selector.compounds.size() == 1 &&
-                                     selector.compounds.back().simples.size() == 1;
+                const std::vector<SimpleSelector>& simples = selector.compounds.back().simples;
+                if (key != nullptr && selector.compounds.size() == 1) {
+                    keyedEntry.keyOnly = simples.size() == 1;
+                    const SimpleSelector* other = simples.size() != 2  ? nullptr
+                                                  : &simples[0] == key ? &simples[1]
+                                                                       : &simples[0];
+                    if (other != nullptr &&
+                        (other->kind == SimpleKind::Type || other->kind == SimpleKind::Attribute)) {
+                        keyedEntry.besideKey = other;
+                    }
+                }
                 return keyedEntry;
             };
             if (id != nullptr) {
@@ -196,7 +205,10 @@ void RuleMatcher::Collect(const std::vector<RuleSet::Entry>& bucket, NodeIndex e
                           PseudoElement pseudo) {
     for (const RuleSet::Entry& entry : bucket) {
         if (entry.selector->pseudoElement == pseudo && MayMatch(entry) &&
-            (entry.keyOnly || MatchesSelector(*entry.selector, entry.key, context_, element))) {
+            (entry.keyOnly ||
+             (entry.besideKey != nullptr
+                  ? MatchesTypeOrAttribute(*entry.besideKey, context_, element)
+                  : MatchesSelector(*entry.selector, entry.key, context_, element)))) {
             candidates_.push_back({entry.rule, entry.selector->specificity});
         }
     }

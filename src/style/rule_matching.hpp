@@ -66,6 +66,9 @@ class RuleSet {
         // the selector asks.
         const SimpleSelector* key = nullptr;
         bool keyOnly = false;
+        // Where the selector is one compound of the key and one type or attribute selector
+        // (as `a[href^="http"]` or `p.note`), that one: all there is left to try.
+        const SimpleSelector* besideKey = nullptr;
     };
 
   public:

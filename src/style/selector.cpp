@@ -801,6 +801,23 @@ inline bool MatchType(const SimpleSelector& simple, const SelectorContext& conte
            MatchNamespace(simple, context, name.namespaceUri);
 }
 
+bool MatchAttribute(const SimpleSelector& simple, const SelectorContext& context,
+                    NodeIndex element) {
+    if (simple.nameAtom >= context.atoms.size()) {
+        return false;
+    }
+    const DocumentTree& tree = *context.tree;
+    const NameId local = context.atoms[simple.nameAtom];
+    for (const TreeAttribute& attribute : tree.attributes(element)) {
+        if (attribute.name.local == local &&
+            MatchNamespace(simple, context, attribute.name.namespaceUri) &&
+            MatchAttributeValue(simple, tree.ValueOf(attribute))) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool MatchSimple(const SimpleSelector& simple, const SelectorContext& context, NodeIndex element) {
     const DocumentTree& tree = *context.tree;
     switch (simple.kind) {
@@ -817,20 +834,8 @@ bool MatchSimple(const SimpleSelector& simple, const SelectorContext& context, N
             return list && AnyClassToken(
                                *list, [&](std::string_view token) { return token == simple.name; });
         }
-        case SimpleKind::Attribute: {
-            if (simple.nameAtom >= context.atoms.size()) {
-                return false;
-            }
-            const NameId local = context.atoms[simple.nameAtom];
-            for (const TreeAttribute& attribute : tree.attributes(element)) {
-                if (attribute.name.local == local &&
-                    MatchNamespace(simple, context, attribute.name.namespaceUri) &&
-                    MatchAttributeValue(simple, tree.ValueOf(attribute))) {
-                    return true;
-                }
-            }
-            return false;
-        }
+        case SimpleKind::Attribute:
+            return MatchAttribute(simple, context, element);
         case SimpleKind::PseudoClass:
             return MatchPseudoClass(simple, context, element);
         case SimpleKind::Not:
@@ -1007,6 +1012,12 @@ bool MatchesSelector(const Selector& selector, const SimpleSelector* known,
     }
     return MatchFrom(selector, selector.compounds.size() - 1, context, element, known) ==
            Match::Matches;
+}
+
+bool MatchesTypeOrAttribute(const SimpleSelector& simple, const SelectorContext& context,
+                            NodeIndex element) {
+    return simple.kind == SimpleKind::Type ? MatchType(simple, context, element)
+                                           : MatchAttribute(simple, context, element);
 }
 
 bool MatchesSelector(const Selector& selector, const DocumentTree& tree, NodeIndex element) {

@@ -161,6 +161,11 @@ bool MatchesSelector(const Selector& selector, const SelectorContext& context, N
 bool MatchesSelector(const Selector& selector, const SimpleSelector* known,
                      const SelectorContext& context, NodeIndex element);
 
+// Whether the element matches the one type or attribute selector (its atoms interned and
+// bound in `context`).
+bool MatchesTypeOrAttribute(const SimpleSelector& simple, const SelectorContext& context,
+                            NodeIndex element);
+
 // The same for a selector not interned anywhere: slow, for tests and single queries.
 bool MatchesSelector(const Selector& selector, const DocumentTree& tree, NodeIndex element);
 

@@ -114,6 +114,18 @@ TEST(RuleMatchingTest, EveryBucketFindsItsRules) {
         // A class the element has twice, and the rest of a compound found by its class.
         {".a { a: twice }", "x", "a=twice color=inline margin=inline-m"},
         {".a.c { a: both-classes }", "x", "color=inline margin=inline-m"},
+        // A name and one type or attribute selector beside it, alone or after a combinator.
+        {"div ~ p { a: sibling }", "y", ""},
+        {"div ~ p[id] { a: sibling-attr }", "y", ""},
+        {"p + p[id] { a: sibling-attr }", "y", "a=sibling-attr"},
+        {"span[id] { a: type-attr }", "in", "a=type-attr"},
+        {"span[id=\"x\"] { a: type-attr }", "in", ""},
+        {".b[id^=\"d\"] { a: class-attr }", "d", "a=class-attr"},
+        {".b[id^=\"d\"] { a: class-attr }", "x", "color=inline margin=inline-m"},
+        {"div.b { a: class-type }", "d", "a=class-type"},
+        {"span.b { a: class-type }", "d", ""},
+        {"#d[class|=\"b\"] { a: id-attr }", "d", "a=id-attr"},
+        {"[class~=\"b\"][id] { a: class-word-attr }", "d", "a=class-word-attr"},
         {".missing, #missing, missing { a: none }", "in", ""},
     };
     for (const Case& c : cases) {
