@@ -16,7 +16,9 @@ constexpr std::size_t kWordOverhead = 128;
 
 }  // namespace
 
-std::uint64_t ShapedWordCache::HashOf(std::uint32_t head, std::u32string_view text) {
+// HashOf, HeadOf and SlotOf are inline: every word a chapter places calls each, and the calls
+// cost as much as their work.
+inline std::uint64_t ShapedWordCache::HashOf(std::uint32_t head, std::u32string_view text) {
     // FNV-1a over the head's number and pairs of characters (one multiplication for two: each
     // waits for the one before), its bits then mixed so that the low ones, which pick the
     // slot, depend on every character.
@@ -36,8 +38,8 @@ std::uint64_t ShapedWordCache::HashOf(std::uint32_t head, std::u32string_view te
     return hash;
 }
 
-std::uint32_t ShapedWordCache::HeadOf(const FontMetrics& font, std::string_view language,
-                                      hb_script_t context) {
+inline std::uint32_t ShapedWordCache::HeadOf(const FontMetrics& font, std::string_view language,
+                                             hb_script_t context) {
     if (&font == lastFont_ && context == lastContext_ && language == lastLanguage_) {
         return head_;
     }
@@ -70,7 +72,7 @@ const ShapedWord* ShapedWordCache::Find(const FontMetrics& font, std::string_vie
     return &kept_[found].word;
 }
 
-std::size_t ShapedWordCache::SlotOf(std::uint64_t hash, std::u32string_view text) const {
+inline std::size_t ShapedWordCache::SlotOf(std::uint64_t hash, std::u32string_view text) const {
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
         const Slot& at = slots_[slot];

@@ -189,7 +189,8 @@ void RuleMatcher::MoveFilterTo(NodeIndex parent) {
     }
 }
 
-bool RuleMatcher::MayMatch(const RuleSet::Entry& entry) const {
+// Asked of every rule tried on every element: inline, so that the call is not most of its cost.
+inline bool RuleMatcher::MayMatch(const RuleSet::Entry& entry) const {
     for (const std::uint32_t hash : entry.ancestorHashes) {
         if (hash == 0) {
             return true;
